@@ -1,0 +1,50 @@
+// Free-form records: values separated by blanks, tabs or commas; a text value may be
+// quoted with ' or " (a doubled quote inside stands for one). A record that needs
+// more values than its line holds goes on with the next line(s); blank lines hold no
+// values; values beyond the ones wanted are ignored and the rest of the last line is
+// consumed. End of file inside a record counts as end of file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input/textfile.h"
+
+namespace tav {
+
+// One wanted value of a record: an integer, or a text of a fixed width (longer
+// values keep their leading characters, shorter ones are padded with blanks).
+struct FreeField {
+  enum Kind { kInt, kText } kind;
+  int width = 0;          // kText: number of characters written to `text`
+  int32_t* num = nullptr; // kInt destination
+  char* text = nullptr;   // kText destination
+  static FreeField integer(int32_t* p) { return {kInt, 0, p, nullptr}; }
+  static FreeField chars(char* p, int w) { return {kText, w, nullptr, p}; }
+};
+
+// Reads one record; false at end of file (also inside the record). A value that does
+// not read as a 32-bit integer where one is wanted is a fatal input error.
+bool read_record(TextFile& f, const FreeField* fields, int n);
+
+// Parses a whole integer token ("+12", "-3"); false when it is not one or overflows.
+bool parse_int32(std::string_view tok, int32_t& out);
+
+// Tokenizer of one line, exposed for reuse by readers of long numeric lines.
+class FreeTokens {
+ public:
+  explicit FreeTokens(std::string_view line) : line_(line) {}
+  // Next value. Sets `null` for an empty value between two commas. False when the
+  // line holds no more values. A quote left open ends with `open_quote` set.
+  bool next(std::string_view& value, bool& quoted, bool& null);
+  bool open_quote() const { return open_quote_; }
+
+ private:
+  std::string_view line_;
+  size_t pos_ = 0;
+  bool open_quote_ = false;
+  std::string unq_;
+};
+
+}  // namespace tav

@@ -1,0 +1,96 @@
+#include "input/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "text/fail.h"
+
+namespace tav {
+
+namespace {
+constexpr size_t kChunk = 1 << 20;
+}
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TextFile::open_or_create(const std::string& path) {
+  name_ = path;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    input_error(path, 0, std::string("cannot open: ") + std::strerror(errno));
+  }
+  buf_.resize(kChunk);
+}
+
+void TextFile::open_text(std::string name, std::string text) {
+  name_ = std::move(name);
+  mem_ = true;
+  buf_.assign(text.begin(), text.end());
+  begin_ = 0;
+  end_ = buf_.size();
+  eof_ = true;
+}
+
+void TextFile::rewind() {
+  lineno_ = 0;
+  begin_ = 0;
+  if (mem_) return;
+  end_ = 0;
+  eof_ = false;
+  if (::lseek(fd_, 0, SEEK_SET) < 0) error("cannot rewind");
+}
+
+bool TextFile::fill() {
+  if (eof_ || mem_) return false;
+  if (begin_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  for (;;) {
+    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += static_cast<size_t>(got);
+    return true;
+  }
+}
+
+bool TextFile::next(std::string_view& line) {
+  size_t scanned = begin_;
+  for (;;) {
+    const char* start = buf_.data() + scanned;
+    const void* nl = std::memchr(start, '\n', end_ - scanned);
+    if (nl != nullptr) {
+      size_t pos = static_cast<size_t>(static_cast<const char*>(nl) - buf_.data());
+      size_t len = pos - begin_;
+      line = std::string_view(buf_.data() + begin_, len);
+      begin_ = pos + 1;
+      break;
+    }
+    size_t done = end_ - begin_;
+    if (!fill()) {
+      if (begin_ == end_) return false;
+      line = std::string_view(buf_.data() + begin_, end_ - begin_);
+      begin_ = end_;
+      break;
+    }
+    scanned = begin_ + done;
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++lineno_;
+  return true;
+}
+
+void TextFile::error(std::string_view what) const { input_error(name_, lineno_, what); }
+
+}  // namespace tav

@@ -1,0 +1,50 @@
+// Buffered line reader over one input file. Lines are returned as views into a
+// reused buffer (valid until the next call), with their 1-based line number.
+// A final line without newline is a line; a trailing carriage return is dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  // Opens `path` for reading, creating it empty when it does not exist.
+  // Ends the run with an input error when it cannot be opened.
+  void open_or_create(const std::string& path);
+  // Reads from an in-memory text (tests and fuzzing); `name` is used in messages.
+  void open_text(std::string name, std::string text);
+
+  // Next line; false at end of file.
+  bool next(std::string_view& line);
+  // Skips one line; false at end of file.
+  bool skip() { std::string_view l; return next(l); }
+  // Back to the start of the file, line count 0.
+  void rewind();
+
+  const std::string& name() const { return name_; }
+  long lineno() const { return lineno_; }
+  // Input error at the current line.
+  [[noreturn]] void error(std::string_view what) const;
+
+ private:
+  bool fill();
+
+  std::string name_;
+  int fd_ = -1;
+  bool mem_ = false;
+  std::vector<char> buf_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+  long lineno_ = 0;
+};
+
+}  // namespace tav

@@ -1,0 +1,236 @@
+#include "run/driver.h"
+
+#include <omp.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "input/fixedcol.h"
+#include "input/hapinput.h"
+#include "input/linking.h"
+#include "input/pedigree.h"
+#include "input/textfile.h"
+#include "search/search.h"
+#include "store/nhash.h"
+#include "store/store.h"
+#include "text/console.h"
+#include "text/fail.h"
+#include "text/outfile.h"
+
+namespace tav {
+
+namespace {
+
+struct RunFiles {
+  TextFile pedfile, pedpriors, clonekeys, pedigrees, haplist, hapfound, hapfilled, hapxseg;
+  OutFile best, extra;
+  TextFile haplistpriors, hapfoundpriors, hapfilledpriors;
+  OutFile newanimped, newanimhap;
+};
+
+void two_digits(std::string& s, int v) {
+  s.push_back(static_cast<char>('0' + v / 10 % 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+void say_wall_time() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm t{};
+  time_t secs = tv.tv_sec;
+  localtime_r(&secs, &t);
+  std::string s = " Wall time: ";
+  two_digits(s, t.tm_mon + 1);
+  s.push_back('-');
+  two_digits(s, t.tm_mday);
+  s.push_back('-');
+  const int year = t.tm_year + 1900;
+  two_digits(s, year / 100);
+  two_digits(s, year % 100);
+  s.append("  ");
+  two_digits(s, t.tm_hour);
+  s.append("h ");
+  two_digits(s, t.tm_min);
+  s.append("m ");
+  two_digits(s, t.tm_sec);
+  s.append("s ");
+  const int ms = static_cast<int>(tv.tv_usec / 1000);
+  s.push_back(static_cast<char>('0' + ms / 100));
+  two_digits(s, ms % 100);
+  say(s);
+}
+
+float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+bool file_exists(const char* path) {
+  struct stat sb {};
+  return ::stat(path, &sb) == 0;
+}
+
+int choose_threads(int argc, char** argv, int& maxthreads) {
+  maxthreads = omp_get_max_threads();
+  int nthreads = std::min(maxthreads, 10);
+  if (argc < 2) {
+    say_text("To control max threads, run with e.g.:    tavrel 20");
+    say_empty();
+  } else {
+    int want = 0;
+    if (!parse_thread_arg(argv[1], want) || want < 1) {
+      fail(kExitUsage, " tavrel: the thread count must be a positive number, e.g.    tavrel 20");
+    }
+    say_empty();
+    nthreads = std::min(want, maxthreads);
+  }
+  omp_set_num_threads(nthreads);
+  say(FreeLine().text("Maximum number of processors set to   ").num(nthreads));
+  say_empty();
+  return nthreads;
+}
+
+}  // namespace
+
+bool parse_thread_arg(const char* arg, int& value) {
+  char two[2] = {' ', ' '};
+  if (arg[0] != '\0') {
+    two[0] = arg[0];
+    if (arg[1] != '\0') two[1] = arg[1];
+  }
+  if (two[1] == ' ') {
+    two[1] = two[0];
+    two[0] = '0';
+  }
+  int32_t v = 0;
+  if (!fixed_int(std::string_view(two, 2), 1, 2, v)) return false;
+  value = v;
+  return true;
+}
+
+int run(int argc, char** argv) {
+  say_text("Output from tavrel");
+  say_empty();
+  int maxthreads = 1;
+  choose_threads(argc, argv, maxthreads);
+  const float cpu_start = cpu_seconds();
+  say_wall_time();
+
+  if (!file_exists("../pedigrees.txt")) fail(30, " File ../pedigrees.txt is missing");
+
+  static RunFiles files;  // lives until the process ends, like every table
+  RunFiles& f = files;
+  f.pedfile.open_or_create("pedigree.file");
+  f.pedpriors.open_or_create("pedigree.priors");
+  f.clonekeys.open_or_create("clone.keys");
+  f.pedigrees.open_or_create("../pedigrees.txt");
+  f.haplist.open_or_create("hap.list");
+  f.hapfound.open_or_create("hap.found");
+  f.hapfilled.open_or_create("hap.filled");
+  f.hapxseg.open_or_create("hap.Xseg");
+  f.best.open("bestmatches");
+  f.extra.open("bestmatchesEXTRA");
+
+  static Store store;
+  Store& st = store;
+  say_empty();
+  say_text("Read pedigree.file to get size of arrays");
+  say_empty();
+  st.nfile = count_pedigree(f.pedfile);
+  say(FreeLine().num(st.nfile).text(" records in pedigree.file"));
+  st.npriors = count_pedigree(f.pedpriors);
+  say(FreeLine().num(st.npriors).text(" records in pedigree.priors"));
+  const bool priors = st.npriors >= 1;
+  if (priors) {
+    f.haplistpriors.open_or_create("hap.listpriors");
+    f.hapfoundpriors.open_or_create("hap.foundpriors");
+    f.hapfilledpriors.open_or_create("hap.filledpriors");
+    f.newanimped.open("NewAnimPed");
+    f.newanimhap.open("NewAnimHap");
+  }
+
+  if (st.nfile > INT32_MAX / 2 - st.npriors) fail(kExitInput, " tavrel: too many pedigree records");
+  st.nrec = st.nfile + st.npriors;
+  st.maxkey = 2 * st.nrec;
+  say_empty();
+  say_text("Allocate arrays");
+  say_empty();
+  create_pedigree_tables(st);
+
+  say_empty();
+  say_text("Initialization");
+  say_empty();
+  say_empty();
+  nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
+  say_empty();
+
+  int32_t row = 0;
+  say_text("Read pedigree.file");
+  say_empty();
+  read_pedigree_file(st, f.pedfile, row);
+  say(FreeLine().num(row).text(" records read from pedigree file"));
+  say_empty();
+  say_text("Read pedigree.priors");
+  say_empty();
+  read_pedigree_priors(st, f.pedpriors, row);
+  say(FreeLine().num(row).text(" records read from pedigree file and pedigree priors"));
+  say_empty();
+
+  say_text("Hash parents and write all new pedigree animals");
+  say_empty();
+  link_parents(st, priors ? &f.newanimped : nullptr);
+  build_progeny_lists(st);
+  mark_population(st, f.pedigrees);
+  say_empty();
+
+  say_text("Read haplotype list");
+  say_empty();
+  read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
+  say_empty();
+
+  say_text("Read animal haplotypes");
+  say_empty();
+  say_empty();
+  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr);
+  count_homozygosity(st);
+
+  say_text("Read hap.filled");
+  say_empty();
+  read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
+
+  write_report_header(f.best);
+  write_report_header(f.extra);
+
+  if (priors) {
+    say_empty();
+    say_text("Write all new haplotype animals");
+    say_empty();
+    write_newanimhap(st, f.newanimhap);
+  }
+  read_clonekeys(st, f.clonekeys);
+
+  say_wall_time();
+  say_empty();
+  say_text("Start threaded loop");
+  say_empty();
+  int32_t nsearched = 0;
+  run_search(st, f.best, f.extra, nsearched);
+
+  say(FreeLine().num(nsearched).text(" records searched for MGS/MGGS"));
+  say_empty();
+  const float cpu_min = (cpu_seconds() - cpu_start) / 60.0f;
+  say(FreeLine().text("CPU time (min):").real(cpu_min).num(maxthreads));
+  say_wall_time();
+  say_empty();
+  f.best.finish();
+  f.extra.finish();
+  f.newanimped.finish();
+  f.newanimhap.finish();
+  check_stdout();
+  say_text("Program tavrel completed normally");
+  check_stdout();
+  return 0;
+}
+
+}  // namespace tav

@@ -1,0 +1,100 @@
+// The animal loop. Threads take genotyped indexes one at a time from a shared
+// counter (later rows scan more candidates, so equal blocks would not be equal
+// work). Each animal's lines are collected in a slot of a ring of `window` buffers
+// and committed whole, in increasing genotyped index, by whichever thread finds
+// the next index finished; so the reports and standard output are the same with any
+// thread count. A thread waits before starting an index only when the ring is full.
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "search/report.h"
+#include "search/search.h"
+#include "search/steps.h"
+
+namespace tav {
+
+namespace {
+
+struct Committer {
+  OutFile& best;
+  OutFile& extra;
+  int32_t& nsearched;
+  int32_t window;
+  std::vector<Out> ring;
+  std::vector<int8_t> done;  // 0 pending, 1 searched, 2 skipped
+  int32_t next = 1;          // lowest index not yet committed
+  std::mutex mu;
+  std::condition_variable room;
+
+  Committer(OutFile& b, OutFile& e, int32_t& ns, int32_t w)
+      : best(b), extra(e), nsearched(ns), window(w), ring(static_cast<size_t>(w)),
+        done(static_cast<size_t>(w), 0) {}
+
+  Out& slot(int32_t gi) { return ring[static_cast<size_t>(gi % window)]; }
+
+  void wait_for_room(int32_t gi) {
+    std::unique_lock<std::mutex> lk(mu);
+    room.wait(lk, [&] { return gi - next < window; });
+  }
+
+  // Marks gi finished and writes every finished animal from `next` on.
+  void finish(int32_t gi, bool searched) {
+    std::lock_guard<std::mutex> lk(mu);
+    done[static_cast<size_t>(gi % window)] = searched ? 1 : 2;
+    bool moved = false;
+    for (;;) {
+      int8_t& d = done[static_cast<size_t>(next % window)];
+      if (d == 0) break;
+      Out& o = slot(next);
+      if (d == 1) {
+        ++nsearched;
+        best.write(o.best);
+        extra.write(o.extra);
+        if (!o.con.empty()) std::fwrite(o.con.data(), 1, o.con.size(), stdout);
+      }
+      o.clear();
+      d = 0;
+      ++next;
+      moved = true;
+    }
+    if (moved) room.notify_all();
+  }
+};
+
+}  // namespace
+
+void write_report_header(OutFile& f) { f.write(kReportHeader); }
+
+void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearched) {
+  const int32_t ngeno = st.ngeno;
+  if (ngeno <= 0) return;
+  const int32_t n = std::max(st.xseg - 1, 0);
+  const int32_t nseg = std::max({st.segs, n, 1});
+  const bool priors = st.npriors >= 1;
+  Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1));
+  std::atomic<int32_t> counter{1};
+
+#pragma omp parallel
+  {
+    Work w;
+    w.create(nseg);
+    Anim a;
+    for (;;) {
+      const int32_t gi = counter.fetch_add(1, std::memory_order_relaxed);
+      if (gi > ngeno) break;
+      com.wait_for_room(gi);
+      Out& out = com.slot(gi);
+      Ctx c{st, w, a, out, n, priors};
+      const bool searched = search_animal(c, gi);
+      com.finish(gi, searched);
+    }
+  }
+}
+
+}  // namespace tav

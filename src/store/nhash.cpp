@@ -1,0 +1,47 @@
+#include "store/nhash.h"
+
+#include <string>
+
+#include "text/fail.h"
+#include "text/format.h"
+
+namespace tav {
+
+int32_t nhash_home(int32_t key, int32_t size) {
+  const int32_t prod = static_cast<int32_t>(static_cast<uint32_t>(key) * 433u);
+  int32_t r = prod % size;
+  if (r < 0) r = -r;
+  return r + 1;
+}
+
+int32_t nhash(int32_t key, int mode, int32_t* table, int32_t size, int32_t& count) {
+  if (mode == kHashInit) {
+    count = 0;
+    for (int32_t s = 1; s <= size; ++s) table[s] = 0;
+    return -1;
+  }
+  const bool insert = mode == kHashInsert;
+  if (key == 0) return 0;
+  if (size >= 1) {
+    int32_t s = nhash_home(key, size);
+    for (int32_t i = 1; i <= size; ++i) {
+      if (table[s] == 0) {
+        if (!insert) return 0;
+        table[s] = key;
+        ++count;
+        if (static_cast<float>(count) > 0.9f * static_cast<float>(size)) {
+          FreeLine l;
+          l.text("hash table size").num(size).text("  is too small, increase it");
+          stop_code(261, l.s);
+        }
+        return s;
+      }
+      if (table[s] == key) return s;
+      s = ((s + 1) % size) + 1;
+    }
+  }
+  if (!insert) return 0;
+  stop_code(41, " Function NHASH dropped out of the loop");
+}
+
+}  // namespace tav

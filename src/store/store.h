@@ -1,0 +1,99 @@
+// The animal store: every process-wide table of the run, as flat vectors with dense
+// integer indices. The input phases fill it; the search only reads it.
+//
+// Index spaces:
+//   row        position of a pedigree record, 1..nrec (pedigree.file, then
+//              pedigree.priors); rows 0 and -1 stand for the unknown animal.
+//   slot       position in the animal-number hash table, 1..maxkey; 0 = not found.
+//   g          genotyped index (one pair of haplotype lines), 1..ngeno.
+//
+// Layouts:
+//   par[(r+1)*2 + j-1]        j = 1 sire row, j = 2 dam row; rows -1..nrec
+//   ids[(r+1)*17 ...]         17-character identifier; rows -1..nrec
+//   birth[r*8 ...]            8-character birth date; rows 0..nrec
+//   birthkey[r]               the same 8 bytes as one big-endian integer, so that
+//                             comparing keys is comparing the dates as text
+//   gidx[r+1]                 genotyped index of row r (0 = no haplotypes); rows -1..nrec
+//   lastprog[r*3 + k-1]       k = 1 any, 2 male, 3 female progeny list head of parent r
+//   nextprog[r*6 + (k-1)*2 + j-1]  next member after child r in list k through its
+//                             sire (j = 1) or dam (j = 2)
+//   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
+//                             segment s: two contiguous runs of hapstride numbers
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+inline constexpr int kIdLen = 17;
+inline constexpr int kDateLen = 8;
+inline constexpr char kUnknownId[] = "  UNK000000000000";
+inline constexpr int32_t kMaxAnimal = 99999999;
+
+using hapnum_t = int32_t;
+
+struct Store {
+  // Sizes and run-wide values.
+  int32_t nfile = 0, npriors = 0, nrec = 0, maxkey = 0, nkeys = 0;
+  int32_t maxhap = 0, maxlen = 0, segs = 0, xseg = 0, ngeno = 0;
+  int32_t hapstride = 0;  // segments per haplotype run in `hap` (>= segs from the list)
+  int32_t gcap = 0;       // genotyped indexes the per-index tables hold (1..gcap)
+
+  // Pedigree group.
+  std::vector<char> sexv;          // rows 0..maxkey
+  std::vector<int32_t> par;
+  std::vector<char> ids;
+  std::vector<char> birth;
+  std::vector<uint64_t> birthkey;  // rows 0..nrec
+  std::vector<int32_t> gidx;
+  std::vector<int32_t> newped;     // rows 0..maxkey
+  std::vector<int32_t> newhap;     // rows 0..maxkey
+  std::vector<int32_t> lastprog;
+  std::vector<int32_t> nextprog;
+  std::vector<int32_t> hashtab;    // slots 0..maxkey (0 unused)
+  std::vector<int32_t> slotrow;    // slots 0..maxkey
+  std::vector<int32_t> clonekey;   // slots 0..maxkey: 0, -1 key animal, or key's number
+
+  // Haplotype group (per genotyped index 0..gcap).
+  std::vector<int32_t> ganim, grow, nhomo;
+  std::vector<int8_t> typed;
+  std::vector<hapnum_t> hap;
+  std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
+
+  // Row accessors (r may be -1 where the layout says so).
+  char sex(int32_t r) const { return sexv[static_cast<size_t>(r)]; }
+  bool female(int32_t r) const { return sex(r) == 'F'; }
+  int32_t parent(int j, int32_t r) const { return par[static_cast<size_t>(r + 1) * 2 + (j - 1)]; }
+  int32_t sire(int32_t r) const { return parent(1, r); }
+  int32_t dam(int32_t r) const { return parent(2, r); }
+  void set_parent(int j, int32_t r, int32_t v) { par[static_cast<size_t>(r + 1) * 2 + (j - 1)] = v; }
+  const char* animid_ptr(int32_t r) const { return ids.data() + static_cast<size_t>(r + 1) * kIdLen; }
+  std::string_view animid(int32_t r) const { return {animid_ptr(r), kIdLen}; }
+  const char* birth_ptr(int32_t r) const { return birth.data() + static_cast<size_t>(r) * kDateLen; }
+  std::string_view birthdate(int32_t r) const { return {birth_ptr(r), kDateLen}; }
+  int32_t genoidx(int32_t r) const { return gidx[static_cast<size_t>(r + 1)]; }
+  int32_t lastp(int k, int32_t r) const { return lastprog[static_cast<size_t>(r) * 3 + (k - 1)]; }
+  int32_t nextp(int k, int j, int32_t r) const {
+    return nextprog[static_cast<size_t>(r) * 6 + (k - 1) * 2 + (j - 1)];
+  }
+
+  // Haplotype accessors.
+  const hapnum_t* hapline(int32_t g, int pnt) const {
+    return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  }
+  hapnum_t* hapline_mut(int32_t g, int pnt) {
+    return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  }
+};
+
+// Packs an 8-character date into a big-endian integer (text order = integer order).
+uint64_t date_key(const char* d);
+
+// Creates the pedigree group for nrec rows and maxkey slots, initialised: rows -1
+// and 0 hold the unknown animal, every birth date reads "00000000".
+void create_pedigree_tables(Store& st);
+
+}  // namespace tav

@@ -1,0 +1,47 @@
+#include "text/fail.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tav {
+
+namespace {
+
+void write_stdout_line(std::string_view line) {
+  std::string s(line);
+  s.push_back('\n');
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void fail(int status, std::string_view line) {
+  write_stdout_line(line);
+  std::exit(status);
+}
+
+void input_error(std::string_view file, long line, std::string_view what) {
+  std::string msg = " tavrel: input error in ";
+  msg.append(file);
+  if (line > 0) msg.append(" line ").append(std::to_string(line));
+  msg.append(": ").append(what);
+  fail(kExitInput, msg);
+}
+
+void stop_code(int code, std::string_view line) {
+  write_stdout_line(line);
+  std::fprintf(stderr, "%d\n", code);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+void check_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tavrel: write error on standard output\n");
+    std::exit(kExitWrite);
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,25 @@
+// Ending the run: every failure writes its message on standard output and ends the
+// process at once with a fixed status. Only the serial phases call these.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+// Exit statuses of our own (the others are fixed by the program's input rules).
+inline constexpr int kExitUsage = 2;    // thread-count argument not a positive number
+inline constexpr int kExitInput = 3;    // malformed or out-of-range input file
+inline constexpr int kExitWrite = 4;    // an output file could not be written
+inline constexpr int kExitMemory = 6;   // a table could not be created
+
+// Writes `line` (newline added) to standard output, flushes, exits with `status`.
+[[noreturn]] void fail(int status, std::string_view line);
+// Input error: "tavrel: FILE line N: what" (line omitted when 0), status kExitInput.
+[[noreturn]] void input_error(std::string_view file, long line, std::string_view what);
+// Stop with a stop code: message line on standard output, the code on standard error.
+[[noreturn]] void stop_code(int code, std::string_view line);
+// Checks standard output and ends with kExitWrite when anything failed to be written.
+void check_stdout();
+
+}  // namespace tav

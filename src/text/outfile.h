@@ -1,0 +1,34 @@
+// An output file written from its start through a large buffer. A failed write is
+// remembered and reported by finish(), which the driver calls before it declares
+// the run complete; a run never ends normally with an output that was cut short.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+class OutFile {
+ public:
+  OutFile() = default;
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+  ~OutFile();
+
+  // Creates or truncates `path`; ends the run with a write error when it cannot.
+  void open(const std::string& path);
+  bool is_open() const { return f_ != nullptr; }
+  void write(std::string_view text);
+  // Flushes and ends the run with a message and kExitWrite if anything failed.
+  void finish();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string name_;
+  bool failed_ = false;
+  int err_ = 0;
+};
+
+}  // namespace tav
