@@ -1,0 +1,59 @@
+#include "common/args.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace tools {
+
+bool parse_args(int argc, char** argv, const std::vector<OptSpec>& specs, ParsedArgs& out,
+                std::string& err) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() < 3 || a[0] != '-' || a[1] != '-') {
+      out.positional.push_back(a);
+      continue;
+    }
+    std::string name = a.substr(2), value;
+    bool inline_value = false;
+    if (auto eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      inline_value = true;
+    }
+    const OptSpec* spec = nullptr;
+    for (const auto& s : specs) {
+      if (name == s.name) spec = &s;
+    }
+    if (spec == nullptr) {
+      err = "unknown option --" + name;
+      return false;
+    }
+    if (spec->has_value && !inline_value) {
+      if (i + 1 >= argc) {
+        err = "option --" + name + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    } else if (!spec->has_value && inline_value) {
+      err = "option --" + name + " takes no value";
+      return false;
+    }
+    out.opts.emplace_back(name, value);
+  }
+  return true;
+}
+
+bool to_int64(const std::string& s, int64_t& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool to_double(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+}  // namespace tools
