@@ -44,7 +44,7 @@ void Catalogue::build(const SimParams& p, tools::Rng& rng) {
     sg.table.assign(64, 0);
     // Founder strings: each one a copy of an earlier (mostly a common) one with one to
     // three alleles changed; the first is random.
-    const int want = rng.range(20, 100);
+    const int want = rng.range(30, 150);
     std::vector<uint64_t> str(static_cast<size_t>(sg.words));
     for (int w = 0; w < sg.words; ++w) str[static_cast<size_t>(w)] = rng.next();
     const uint64_t tail = sg.len % 64 == 0 ? ~0ULL : (1ULL << (sg.len % 64)) - 1;
@@ -66,7 +66,7 @@ void Catalogue::build(const SimParams& p, tools::Rng& rng) {
     sg.cum.resize(static_cast<size_t>(sg.nbase));
     double total = 0.0;
     for (int h = 1; h <= sg.nbase; ++h) {
-      total += 1.0 / std::pow(static_cast<double>(h), 1.1);
+      total += 1.0 / static_cast<double>(h);
       sg.cum[static_cast<size_t>(h - 1)] = total;
     }
     for (double& x : sg.cum) x /= total;

@@ -90,6 +90,8 @@ void write_haplist(const Catalogue& cat, tools::OutBuf& f) {
     for (uint32_t c : sg.count) total += c;
     double cum = 0.0;
     for (int32_t h = 1; h <= sg.size(); ++h) {
+      // The catalogue lists the haplotypes seen among the genotyped animals.
+      if (sg.count[static_cast<size_t>(h - 1)] == 0) continue;
       const double freq = total == 0 ? 0.0 : static_cast<double>(sg.count[static_cast<size_t>(h - 1)]) / static_cast<double>(total);
       cum += freq;
       f.real(freq, 10, 5).real(cum, 10, 5).num(h, 10).num(sg.chrom, 3).num(1, 3).num(s + 1, 7);

@@ -19,8 +19,8 @@ void write_pedigrees(const Population& pop, int32_t priors_before,
 // The truth file: every animal's true and recorded parents, haplotype status, clone
 // group and planted errors.
 void write_truth(const SimParams& p, const Population& pop, tools::OutBuf& f);
-// hap.list (selector 1, title, one line per haplotype) with frequencies from the
-// written haplotypes.
+// hap.list (selector 1, title, one line per haplotype seen among the genotyped
+// animals) with frequencies from the written haplotypes.
 void write_haplist(const Catalogue& cat, tools::OutBuf& f);
 // hap.Xseg: a title and the first X-specific segment.
 void write_xseg(const Catalogue& cat, tools::OutBuf& f);

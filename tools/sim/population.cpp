@@ -41,7 +41,7 @@ int32_t random_date(Rng& r, int year) {
 }
 
 // Popularity of an AI bull: Pareto-distributed, so a few bulls sire most calves.
-double pareto_weight(Rng& r) { return std::min(12.0, std::pow(1.0 - r.unit(), -1.0 / 1.8)); }
+double pareto_weight(Rng& r) { return std::min(8.0, std::pow(1.0 - r.unit(), -1.0 / 2.0)); }
 
 struct AiBull {
   int32_t idx;
@@ -606,7 +606,7 @@ void Simulator::run() {
   target_rows_ = std::max<int64_t>(1, p_.animals);
   const double rows_per_year = static_cast<double>(target_rows_) / years_;
   cows_total_ = std::max(8, static_cast<int>(std::lround(rows_per_year / 0.78)));
-  active_ai_ = std::max(3, static_cast<int>(std::lround(0.5 * std::sqrt(cows_total_))));
+  active_ai_ = std::max(3, static_cast<int>(std::lround(0.8 * std::sqrt(cows_total_))));
   new_ai_ = std::max(1, static_cast<int>(std::lround(active_ai_ / 3.0)));
   test_per_year_ = 3 * new_ai_;
   // Male calves by AI bulls per year, about 0.45 per cow; the chance of a test bull
