@@ -19,6 +19,10 @@
 //                             sire (j = 1) or dam (j = 2)
 //   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
 //                             segment s: two contiguous runs of hapstride numbers
+//   hapfreq[(h-1)*listsegs + s-1]  catalogue frequency of haplotype h on segment s;
+//                             alleleat and allelelen at the same index locate the
+//                             allele digits of the last line stored for (h, s) in
+//                             allelepool (alleleat = start + 1; 0 = no line)
 #pragma once
 
 #include <cstdint>
@@ -41,6 +45,8 @@ struct Store {
   int32_t maxhap = 0, maxlen = 0, segs = 0, xseg = 0, ngeno = 0;
   int32_t hapstride = 0;  // segments per haplotype run in `hap` (>= segs from the list)
   int32_t gcap = 0;       // genotyped indexes the per-index tables hold (1..gcap)
+  int32_t listsegs = 0;   // segments of the haplotype list (the catalogue's stride)
+  int32_t xsegline = 0;   // line of hap.Xseg that held xseg (for messages)
 
   // Pedigree group.
   std::vector<char> sexv;          // rows 0..maxkey
@@ -62,6 +68,13 @@ struct Store {
   std::vector<int8_t> typed;
   std::vector<hapnum_t> hap;
   std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
+
+  // Haplotype catalogue: read and kept, not used by the search.
+  std::vector<float> hapfreq;
+  std::vector<int32_t> locus, seglen;  // segments 0..listsegs (0 unused)
+  std::vector<uint64_t> alleleat;
+  std::vector<int32_t> allelelen;
+  std::vector<int8_t> allelepool;      // allele digits of every stored line, back to back
 
   // Row accessors (r may be -1 where the layout says so).
   char sex(int32_t r) const { return sexv[static_cast<size_t>(r)]; }
@@ -86,6 +99,18 @@ struct Store {
   }
   hapnum_t* hapline_mut(int32_t g, int pnt) {
     return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  }
+
+  // Catalogue accessors: haplotype h 1..maxhap, segment s 1..listsegs, locus l >= 1.
+  size_t catidx(int32_t h, int32_t s) const {
+    return static_cast<size_t>(h - 1) * static_cast<size_t>(listsegs) + static_cast<size_t>(s - 1);
+  }
+  float freq(int32_t h, int32_t s) const { return hapfreq[catidx(h, s)]; }
+  // Allele digit at locus l of the last line stored for (h, s); 0 past its length.
+  int8_t allele(int32_t l, int32_t h, int32_t s) const {
+    const size_t i = catidx(h, s);
+    if (alleleat[i] == 0 || l < 1 || l > allelelen[i]) return 0;
+    return allelepool[alleleat[i] - 1 + static_cast<size_t>(l - 1)];
   }
 };
 
