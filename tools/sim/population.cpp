@@ -540,8 +540,11 @@ void Simulator::choose_genotyped() {
       ++count;
     }
   };
+  // Clone groups come from elite cows, which are genotyped as well.
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].clone >= 0) take(i);
+    if (a[i].clone < 0) continue;
+    take(i);
+    if (a[i].dam >= 0) take(static_cast<size_t>(a[i].dam));
   }
   for (size_t i = a.size(); i-- > 0;) {
     const Animal& x = a[i];
