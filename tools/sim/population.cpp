@@ -80,6 +80,16 @@ class Simulator {
   void plant_dam_error(Animal& calf, int h, int y);
   void outside_calf(int32_t sire, int32_t dam, int y);
   int32_t count_rows() const { return static_cast<int32_t>(an_.size()) - ndropped_; }
+  // Popularity of an AI bull; 0 for any other animal.
+  double popularity(int32_t bull) const {
+    auto it = aiweight_.find(bull);
+    return it == aiweight_.end() ? 0.0 : it->second;
+  }
+  // Test bulls born in `year`: their list in testbulls_, or -1 before the first year.
+  int test_slot(int year) const {
+    const int s = year - first_year_ + 2;
+    return s >= 0 && s < static_cast<int>(testbulls_.size()) ? s : -1;
+  }
   void truncate(int y);
   void plant_missing_mgs();
   void finish();
@@ -97,7 +107,7 @@ class Simulator {
   std::unordered_map<int32_t, double> aiweight_;
   std::vector<AiBull> ai_;
   std::vector<Herd> herds_;
-  std::vector<std::vector<int32_t>> testbulls_;  // by birth year - first year + 2
+  std::vector<std::vector<int32_t>> testbulls_;  // by birth year (test_slot)
   std::vector<OutsideRec> outside_;
 
   int first_year_ = 0, years_ = 0, era_ = 0;
@@ -157,16 +167,16 @@ void Simulator::founders() {
 void Simulator::start_year(int y) {
   std::erase_if(ai_, [y](const AiBull& b) { return b.until < y; });
   // New AI bulls: test bulls born two years ago, sons of popular bulls preferred.
-  const int slot = y - 2 - first_year_ + 2;
-  if (slot >= 0 && slot < static_cast<int>(testbulls_.size())) {
+  if (const int slot = test_slot(y - 2); slot >= 0) {
     std::vector<int32_t> pool = testbulls_[static_cast<size_t>(slot)];
+    auto merit = [&](int32_t t) { return 0.2 + popularity(an_[static_cast<size_t>(t)].sire); };
     for (int k = 0; k < new_ai_ && !pool.empty(); ++k) {
       double total = 0.0;
-      for (int32_t t : pool) total += 0.2 + aiweight_[an_[static_cast<size_t>(t)].sire];
+      for (int32_t t : pool) total += merit(t);
       double u = rng_.unit() * total;
       size_t pick = 0;
       for (; pick + 1 < pool.size(); ++pick) {
-        u -= 0.2 + aiweight_[an_[static_cast<size_t>(pool[pick])].sire];
+        u -= merit(pool[pick]);
         if (u < 0) break;
       }
       const int32_t idx = pool[pick];
@@ -198,9 +208,8 @@ void Simulator::start_year(int y) {
     if (rng_.unit() < want - n) ++n;
     for (int i = 0; i < n; ++i) outside_calf(b.idx, -1, y);
   }
-  const int tslot = y - 1 - first_year_ + 2;
-  if (tslot >= 0 && tslot < static_cast<int>(testbulls_.size())) {
-    for (int32_t t : testbulls_[static_cast<size_t>(tslot)]) {
+  if (const int slot = test_slot(y - 1); slot >= 0) {
+    for (int32_t t : testbulls_[static_cast<size_t>(slot)]) {
       const int n = rng_.range(1, 3);
       for (int i = 0; i < n; ++i) outside_calf(t, -1, y);
     }
@@ -292,12 +301,8 @@ void Simulator::herd_year(int h, int y) {
 void Simulator::make_calf(int h, int32_t cow, int y, const std::vector<SireChoice>& set) {
   const char sex = rng_.chance(0.5) ? 'F' : 'M';
   const int32_t sire = pick_sire(set, cow);
-  const bool ai_sire = aiweight_.count(sire) != 0;
-  bool test = false;
-  if (sex == 'M' && ai_sire) {
-    const double w = aiweight_[sire];
-    test = rng_.unit() < p_test_ * w;
-  }
+  // Bull calves of popular AI bulls are tested as young bulls.
+  const bool test = sex == 'M' && popularity(sire) > 0.0 && rng_.unit() < p_test_ * popularity(sire);
   if (sex == 'M' && !test && rng_.chance(kOutsideSteer)) {
     outside_calf(sire, cow, y);
     return;
@@ -334,7 +339,7 @@ void Simulator::make_calf(int h, int32_t cow, int y, const std::vector<SireChoic
       hd.heif_cur.push_back(m);
     } else if (x.role == kTestBull) {
       bullsons_[sire].push_back(m);
-      testbulls_[static_cast<size_t>(y - first_year_ + 2)].push_back(m);
+      testbulls_[static_cast<size_t>(test_slot(y))].push_back(m);
     } else if (x.clone < 0 && rng_.chance(kKeepMale)) {
       hd.males[0].push_back(m);
     }
