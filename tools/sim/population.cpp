@@ -90,7 +90,7 @@ class Simulator {
     const int s = year - first_year_ + 2;
     return s >= 0 && s < static_cast<int>(testbulls_.size()) ? s : -1;
   }
-  void truncate(int y);
+  void truncate();
   void plant_missing_mgs();
   void finish();
   void choose_genotyped();
@@ -469,18 +469,18 @@ void Simulator::end_year(int h, int y) {
   hd.males[0].clear();
 }
 
-void Simulator::truncate(int y) {
-  std::vector<int32_t> last;
-  for (int32_t i = 0; i < static_cast<int32_t>(an_.size()); ++i) {
-    if (year_of(an_[static_cast<size_t>(i)].date) == y) last.push_back(i);
-  }
-  std::sort(last.begin(), last.end(), [&](int32_t x, int32_t z) {
-    const int32_t dx = an_[static_cast<size_t>(x)].date, dz = an_[static_cast<size_t>(z)].date;
-    return dx != dz ? dx < dz : x < z;
+void Simulator::truncate() {
+  // Keep the earliest-born animals: parents, true or recorded, and the key animal of a
+  // clone group are born before (or with) the animals that name them, so nothing kept
+  // loses one. Normally only calves of the last year go.
+  std::vector<int32_t> order(an_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t z) {
+    return an_[static_cast<size_t>(x)].date < an_[static_cast<size_t>(z)].date;
   });
   int64_t excess = count_rows() - target_rows_;
-  for (size_t i = last.size(); i > 0 && excess > 0; --i, --excess) {
-    dropped_[static_cast<size_t>(last[i - 1])] = 1;
+  for (size_t i = order.size(); i > 0 && excess > 0; --i, --excess) {
+    dropped_[static_cast<size_t>(order[i - 1])] = 1;
     ++ndropped_;
   }
 }
@@ -635,7 +635,7 @@ void Simulator::run() {
     for (int h = 0; h < static_cast<int>(herds_.size()); ++h) herd_year(h, y);
     for (int h = 0; h < static_cast<int>(herds_.size()); ++h) end_year(h, y);
     if (count_rows() >= target_rows_) {
-      truncate(y);
+      truncate();
       pop_.last_year = y;
       break;
     }
