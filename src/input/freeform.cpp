@@ -89,7 +89,7 @@ bool read_record(TextFile& f, const FreeField* fields, int n) {
       } else {
         const size_t w = static_cast<size_t>(fd.width);
         const size_t k = v.size() < w ? v.size() : w;
-        std::memcpy(fd.text, v.data(), k);
+        if (k > 0) std::memcpy(fd.text, v.data(), k);
         std::memset(fd.text + k, ' ', w - k);
       }
       ++got;

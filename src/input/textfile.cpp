@@ -68,8 +68,8 @@ bool TextFile::fill() {
 bool TextFile::next(std::string_view& line) {
   size_t scanned = begin_;
   for (;;) {
-    const char* start = buf_.data() + scanned;
-    const void* nl = std::memchr(start, '\n', end_ - scanned);
+    const void* nl =
+        end_ > scanned ? std::memchr(buf_.data() + scanned, '\n', end_ - scanned) : nullptr;
     if (nl != nullptr) {
       size_t pos = static_cast<size_t>(static_cast<const char*>(nl) - buf_.data());
       size_t len = pos - begin_;

@@ -8,6 +8,13 @@ namespace tav {
 
 namespace {
 
+FailHook g_hook = nullptr;
+
+[[noreturn]] void end_run(int status) {
+  if (g_hook != nullptr) g_hook(status);
+  std::exit(status);
+}
+
 void write_stdout_line(std::string_view line) {
   std::string s(line);
   s.push_back('\n');
@@ -17,9 +24,11 @@ void write_stdout_line(std::string_view line) {
 
 }  // namespace
 
+void set_fail_hook(FailHook hook) { g_hook = hook; }
+
 void fail(int status, std::string_view line) {
   write_stdout_line(line);
-  std::exit(status);
+  end_run(status);
 }
 
 void input_error(std::string_view file, long line, std::string_view what) {
@@ -34,7 +43,7 @@ void stop_code(int code, std::string_view line) {
   write_stdout_line(line);
   std::fprintf(stderr, "%d\n", code);
   std::fflush(stderr);
-  std::exit(code);
+  end_run(code);
 }
 
 void check_stdout() {

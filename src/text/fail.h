@@ -13,6 +13,11 @@ inline constexpr int kExitInput = 3;    // malformed or out-of-range input file
 inline constexpr int kExitWrite = 4;    // an output file could not be written
 inline constexpr int kExitMemory = 6;   // a table could not be created
 
+// A test harness (the fuzz targets) may take over the end of the run: the hook is
+// called with the status after the message is written and must not return.
+using FailHook = void (*)(int status);
+void set_fail_hook(FailHook hook);
+
 // Writes `line` (newline added) to standard output, flushes, exits with `status`.
 [[noreturn]] void fail(int status, std::string_view line);
 // Input error: "tavrel: FILE line N: what" (line omitted when 0), status kExitInput.

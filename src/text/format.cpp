@@ -20,12 +20,13 @@ void pad_right_aligned(std::string& out, const char* first, const char* last, in
 template <class Real>
 void put_real_impl(std::string& out, Real value, int w, int d) {
   if (std::isnan(value)) {
-    pad_right_aligned(out, "NaN", "NaN" + 3, w);
+    static constexpr char kNaN[] = "NaN";
+    pad_right_aligned(out, kNaN, kNaN + 3, w);
     return;
   }
   if (std::isinf(value)) {
-    const char* t = value < 0 ? "-Inf" : "Inf";
-    pad_right_aligned(out, t, t + (value < 0 ? 4 : 3), w);
+    const std::string_view t = value < 0 ? "-Inf" : "Inf";
+    pad_right_aligned(out, t.data(), t.data() + t.size(), w);
     return;
   }
   char buf[400];

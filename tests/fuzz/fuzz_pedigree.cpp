@@ -1,0 +1,41 @@
+// Pedigree reading, parent linking, progeny lists and population marks on fuzzed
+// pedigree.file, pedigree.priors and ../pedigrees.txt (parts split at byte 0x01).
+#include "harness.h"
+#include "input/linking.h"
+#include "input/pedigree.h"
+#include "store/nhash.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tavfuzz::install_hook();
+  auto parts = tavfuzz::split_parts(data, size, 3);
+  tav::Store st;
+  tav::TextFile f, p, pop;
+  f.open_text("pedigree.file", parts[0]);
+  p.open_text("pedigree.priors", parts[1]);
+  pop.open_text("../pedigrees.txt", parts[2]);
+  try {
+    st.nfile = tav::count_pedigree(f);
+    st.npriors = tav::count_pedigree(p);
+    st.nrec = st.nfile + st.npriors;
+    st.maxkey = 2 * st.nrec;
+    tav::create_pedigree_tables(st);
+    tav::nhash(0, tav::kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
+    int32_t row = 0;
+    tav::read_pedigree_file(st, f, row);
+    tav::read_pedigree_priors(st, p, row);
+    tav::link_parents(st, nullptr);
+    tav::build_progeny_lists(st);
+    tav::mark_population(st, pop);
+    // Every list walk ends, and every link points to an earlier row.
+    for (int32_t r = 1; r <= st.nrec; ++r) {
+      if (st.sire(r) >= r || st.dam(r) >= r) __builtin_trap();
+      for (int k = 1; k <= 3; ++k) {
+        int steps = 0;
+        tav::walk_progeny(st.lastp(k, r), [&](int32_t c) { return st.nextp(k, st.sire(c) == r ? 1 : 2, c); },
+                          [&](int32_t) { return ++steps <= st.nrec || (__builtin_trap(), false); });
+      }
+    }
+  } catch (const tavfuzz::RunEnded&) {
+  }
+  return 0;
+}
