@@ -83,18 +83,14 @@ void first_pass(Store& st, TextFile& f) {
 
 void create_catalogue(Store& st) {
   st.listsegs = st.segs;
-  const size_t cells = static_cast<size_t>(st.maxhap) * static_cast<size_t>(st.listsegs);
-  const size_t segs = static_cast<size_t>(st.listsegs) + 1;
   try {
-    st.hapfreq.assign(cells, 0.0f);
-    st.alleleat.assign(cells, 0);
-    st.allelelen.assign(cells, 0);
-    st.locus.assign(segs, 0);
-    st.seglen.assign(segs, 0);
-    st.allelepool.clear();
+    st.locus.assign(static_cast<size_t>(st.listsegs) + 1, 0);
+    st.seglen.assign(static_cast<size_t>(st.listsegs) + 1, 0);
   } catch (const std::bad_alloc&) {
     fail(kExitMemory, " tavrel: not enough memory for the haplotype list");
   }
+  st.catalogue.clear();
+  st.allelepool.clear();
 }
 
 void read_xseg(Store& st, TextFile& f) {
@@ -122,13 +118,14 @@ void check_line(const Store& st, TextFile& f, const ListLine& l) {
   }
 }
 
-// Appends the line's allele digits to the pool; a blank column reads 0.
-void store_alleles(Store& st, TextFile& f, std::string_view line, const ListLine& l) {
+// Appends the line and its allele digits (a blank column reads 0) to the catalogue.
+const CatLine& store_line(Store& st, TextFile& f, std::string_view line, const ListLine& l) {
   const int32_t n = std::max(l.length, 0);
   const std::string_view cols = columns(line, kAlleleCol, kAlleleCol + n - 1);
   const size_t at = st.allelepool.size();
   try {
     st.allelepool.resize(at + static_cast<size_t>(n), 0);
+    st.catalogue.push_back(CatLine{l.segment, l.hapno, n, l.freq, at});
   } catch (const std::bad_alloc&) {
     fail(kExitMemory, " tavrel: not enough memory for the haplotype list");
   }
@@ -142,12 +139,28 @@ void store_alleles(Store& st, TextFile& f, std::string_view line, const ListLine
               " is not a number");
     }
   }
-  const size_t idx = st.catidx(l.hapno, l.segment);
-  st.alleleat[idx] = at + 1;
-  st.allelelen[idx] = n;
+  return st.catalogue.back();
 }
 
-void echo_line(const Store& st, const ListLine& l) {
+// Sorts the catalogue by segment and hap#; of several lines for one haplotype the
+// last one read stays, as if each had overwritten the one before.
+void finish_catalogue(Store& st) {
+  auto& cat = st.catalogue;
+  std::stable_sort(cat.begin(), cat.end(), [](const CatLine& a, const CatLine& b) {
+    return a.segment != b.segment ? a.segment < b.segment : a.hapno < b.hapno;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < cat.size(); ++i) {
+    const bool last = i + 1 == cat.size() || cat[i + 1].segment != cat[i].segment ||
+                      cat[i + 1].hapno != cat[i].hapno;
+    if (last) cat[kept++] = cat[i];
+  }
+  cat.resize(kept);
+  cat.shrink_to_fit();
+}
+
+// The line as read, then up to 50 of its allele digits.
+void echo_line(const Store& st, const ListLine& l, const CatLine& c) {
   std::string s;
   put_realf(s, l.freq, 10, 5);
   put_realf(s, l.totfreq, 10, 5);
@@ -159,8 +172,10 @@ void echo_line(const Store& st, const ListLine& l) {
   const int32_t len = st.seglen[static_cast<size_t>(l.segment)];
   put_int(s, len, 6);
   s.push_back(' ');
-  const int32_t shown = std::min(len, kEchoDigits);
-  for (int32_t i = 1; i <= shown; ++i) s.push_back(static_cast<char>('0' + st.allele(i, l.hapno, l.segment)));
+  const int32_t shown = std::min(c.length, kEchoDigits);
+  for (int32_t i = 0; i < shown; ++i) {
+    s.push_back(static_cast<char>('0' + st.allelepool[c.at + static_cast<size_t>(i)]));
+  }
   say(s);
 }
 
@@ -188,10 +203,9 @@ int32_t second_pass(Store& st, TextFile& f) {
     const size_t s = static_cast<size_t>(l.segment);
     st.locus[s] = l.locus;
     st.seglen[s] = l.length;
-    store_alleles(st, f, line, l);
-    st.hapfreq[st.catidx(l.hapno, l.segment)] = l.freq;
+    const CatLine& c = store_line(st, f, line, l);
     ++count;
-    if (count <= kEchoLines) echo_line(st, l);
+    if (count <= kEchoLines) echo_line(st, l, c);
   }
   return count;
 }
@@ -209,6 +223,7 @@ void read_haplist(Store& st, TextFile& list, TextFile& xsegfile) {
   say_empty();
   say_text(" hapfreq  totfreq        hap# chro segment locus length");
   const int32_t count = second_pass(st, list);
+  finish_catalogue(st);
   say(FreeLine().num(count).text(" records read from hap.list/hap.listpriors"));
 }
 

@@ -19,10 +19,9 @@
 //                             sire (j = 1) or dam (j = 2)
 //   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
 //                             segment s: two contiguous runs of hapstride numbers
-//   hapfreq[(h-1)*listsegs + s-1]  catalogue frequency of haplotype h on segment s;
-//                             alleleat and allelelen at the same index locate the
-//                             allele digits of the last line stored for (h, s) in
-//                             allelepool (alleleat = start + 1; 0 = no line)
+//   catalogue                 one entry per (segment, hap#) of the haplotype list,
+//                             the last line stored for it, sorted by segment then
+//                             hap#; its allele digits are allelepool[at .. at+length-1]
 #pragma once
 
 #include <cstdint>
@@ -38,6 +37,13 @@ inline constexpr char kUnknownId[] = "  UNK000000000000";
 inline constexpr int32_t kMaxAnimal = 99999999;
 
 using hapnum_t = int32_t;
+
+// A stored line of the haplotype list.
+struct CatLine {
+  int32_t segment = 0, hapno = 0, length = 0;
+  float freq = 0.0f;
+  uint64_t at = 0;  // first allele digit in Store::allelepool
+};
 
 struct Store {
   // Sizes and run-wide values.
@@ -70,10 +76,8 @@ struct Store {
   std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
 
   // Haplotype catalogue: read and kept, not used by the search.
-  std::vector<float> hapfreq;
   std::vector<int32_t> locus, seglen;  // segments 0..listsegs (0 unused)
-  std::vector<uint64_t> alleleat;
-  std::vector<int32_t> allelelen;
+  std::vector<CatLine> catalogue;
   std::vector<int8_t> allelepool;      // allele digits of every stored line, back to back
 
   // Row accessors (r may be -1 where the layout says so).
@@ -101,17 +105,11 @@ struct Store {
     return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
 
-  // Catalogue accessors: haplotype h 1..maxhap, segment s 1..listsegs, locus l >= 1.
-  size_t catidx(int32_t h, int32_t s) const {
-    return static_cast<size_t>(h - 1) * static_cast<size_t>(listsegs) + static_cast<size_t>(s - 1);
-  }
-  float freq(int32_t h, int32_t s) const { return hapfreq[catidx(h, s)]; }
-  // Allele digit at locus l of the last line stored for (h, s); 0 past its length.
-  int8_t allele(int32_t l, int32_t h, int32_t s) const {
-    const size_t i = catidx(h, s);
-    if (alleleat[i] == 0 || l < 1 || l > allelelen[i]) return 0;
-    return allelepool[alleleat[i] - 1 + static_cast<size_t>(l - 1)];
-  }
+  // Catalogue: the line stored for haplotype h on segment s (nullptr when none), its
+  // frequency (0 when none) and its allele digit at locus l (0 past its length).
+  const CatLine* catline(int32_t h, int32_t s) const;
+  float hapfreq(int32_t h, int32_t s) const;
+  int8_t allele(int32_t l, int32_t h, int32_t s) const;
 };
 
 // Packs an 8-character date into a big-endian integer (text order = integer order).
