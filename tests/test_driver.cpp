@@ -42,7 +42,9 @@ std::string stable(const std::string& out) {
 }  // namespace
 
 TEST(Run, EmptyWorkingDirectory) {
+  // Only hap.Xseg must hold its value; every other input is missing.
   WorkDir d("empty");
+  d.write("hap.Xseg", "title\n3\n");
   RunResult r = d.run("1");
   EXPECT_EQ(r.status, 0);
   const std::string want =
@@ -80,7 +82,33 @@ TEST(Run, EmptyWorkingDirectory) {
       " Read haplotype list\n"
       "\n"
       "\n"
-      " maxhap maxlen segs =          0         0         0\n";
+      " maxhap maxlen segs =          0         0         0\n"
+      "\n"
+      " X-specific chromosome segments start at          3\n"
+      "\n"
+      "  hapfreq  totfreq        hap# chro segment locus length\n"
+      "          0 records read from hap.list/hap.listpriors\n"
+      "\n"
+      " Read animal haplotypes\n"
+      "\n"
+      "\n"
+      "       ID  pnt segments  1st 5 haplotypes\n"
+      "          0 records read from hap.found (unit 26)\n"
+      "\n"
+      "          0 records read from hap.found and hap.foundpriors\n"
+      "          0 number of genotypes (including imputed)\n"
+      "\n"
+      "    0.00% max homoxygosity for animal          0\n"
+      "\n"
+      " Read hap.filled\n"
+      "\n"
+      "          0 records read from hap.filled (unit 27)\n"
+      "\n"
+      "\n"
+      "          0 records read from clone.keys\n"
+      "\n"
+      " Wall time: <time>\n"
+      "\n";
   EXPECT_EQ(stable(r.out).substr(0, want.size()), want);
   EXPECT_NE(r.out.find("\n Program tavrel completed normally\n"), std::string::npos);
   const std::string tail =
@@ -105,6 +133,7 @@ TEST(Run, EmptyWorkingDirectory) {
 
 TEST(Run, NoArgumentHintAndBadArgument) {
   WorkDir d("args");
+  d.write("hap.Xseg", "title\n1\n");
   RunResult r = d.run();
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(" To control max threads, run with e.g.:    tavrel 20\n\n"), std::string::npos);
@@ -164,6 +193,7 @@ TEST(Run, PriorsNewAnimalsAndLinking) {
           "F 11 10 12 20120101 COW11\n"
           "F 12 0 0 20090101 COW12\n");
   d.write("pedigree.priors", "M 10 0 0 20100101 BULL10\nM 40 0 0 20000101 OLD40\n");
+  d.write("hap.Xseg", "title\n1\n");
   RunResult r = d.run("1");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(d.read("NewAnimPed"), id17("COW11") + "\n" + id17("COW12") + "\n");
@@ -178,6 +208,7 @@ TEST(Run, PriorsNewAnimalsAndLinking) {
 
 TEST(Run, WriteFailureIsNotANormalEnd) {
   WorkDir d("full");
+  d.write("hap.Xseg", "title\n1\n");
   std::filesystem::create_symlink("/dev/full", d.path() / "bestmatches");
   RunResult r = d.run("1");
   EXPECT_EQ(r.status, 4);

@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include <algorithm>
 #include <new>
 
 #include "text/fail.h"
@@ -10,6 +11,26 @@ uint64_t date_key(const char* d) {
   uint64_t k = 0;
   for (int i = 0; i < kDateLen; ++i) k = (k << 8) | static_cast<unsigned char>(d[i]);
   return k;
+}
+
+const CatLine* Store::catline(int32_t h, int32_t s) const {
+  auto it = std::lower_bound(catalogue.begin(), catalogue.end(), std::pair(s, h),
+                             [](const CatLine& c, std::pair<int32_t, int32_t> k) {
+                               return std::pair(c.segment, c.hapno) < k;
+                             });
+  if (it == catalogue.end() || it->segment != s || it->hapno != h) return nullptr;
+  return &*it;
+}
+
+float Store::hapfreq(int32_t h, int32_t s) const {
+  const CatLine* c = catline(h, s);
+  return c != nullptr ? c->freq : 0.0f;
+}
+
+int8_t Store::allele(int32_t l, int32_t h, int32_t s) const {
+  const CatLine* c = catline(h, s);
+  if (c == nullptr || l < 1 || l > c->length) return 0;
+  return allelepool[c->at + static_cast<uint64_t>(l - 1)];
 }
 
 void create_pedigree_tables(Store& st) {

@@ -19,6 +19,9 @@
 //                             sire (j = 1) or dam (j = 2)
 //   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
 //                             segment s: two contiguous runs of hapstride numbers
+//   catalogue                 one entry per (segment, hap#) of the haplotype list,
+//                             the last line stored for it, sorted by segment then
+//                             hap#; its allele digits are allelepool[at .. at+length-1]
 #pragma once
 
 #include <cstdint>
@@ -35,12 +38,21 @@ inline constexpr int32_t kMaxAnimal = 99999999;
 
 using hapnum_t = int32_t;
 
+// A stored line of the haplotype list.
+struct CatLine {
+  int32_t segment = 0, hapno = 0, length = 0;
+  float freq = 0.0f;
+  uint64_t at = 0;  // first allele digit in Store::allelepool
+};
+
 struct Store {
   // Sizes and run-wide values.
   int32_t nfile = 0, npriors = 0, nrec = 0, maxkey = 0, nkeys = 0;
   int32_t maxhap = 0, maxlen = 0, segs = 0, xseg = 0, ngeno = 0;
   int32_t hapstride = 0;  // segments per haplotype run in `hap` (>= segs from the list)
   int32_t gcap = 0;       // genotyped indexes the per-index tables hold (1..gcap)
+  int32_t listsegs = 0;   // segments of the haplotype list (the catalogue's stride)
+  int32_t xsegline = 0;   // line of hap.Xseg that held xseg (for messages)
 
   // Pedigree group.
   std::vector<char> sexv;          // rows 0..maxkey
@@ -62,6 +74,11 @@ struct Store {
   std::vector<int8_t> typed;
   std::vector<hapnum_t> hap;
   std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
+
+  // Haplotype catalogue: read and kept, not used by the search.
+  std::vector<int32_t> locus, seglen;  // segments 0..listsegs (0 unused)
+  std::vector<CatLine> catalogue;
+  std::vector<int8_t> allelepool;      // allele digits of every stored line, back to back
 
   // Row accessors (r may be -1 where the layout says so).
   char sex(int32_t r) const { return sexv[static_cast<size_t>(r)]; }
@@ -87,6 +104,12 @@ struct Store {
   hapnum_t* hapline_mut(int32_t g, int pnt) {
     return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
+
+  // Catalogue: the line stored for haplotype h on segment s (nullptr when none), its
+  // frequency (0 when none) and its allele digit at locus l (0 past its length).
+  const CatLine* catline(int32_t h, int32_t s) const;
+  float hapfreq(int32_t h, int32_t s) const;
+  int8_t allele(int32_t l, int32_t h, int32_t s) const;
 };
 
 // Packs an 8-character date into a big-endian integer (text order = integer order).

@@ -1,0 +1,40 @@
+// Clone groups from clone.keys: a key animal (code 1) followed by its clones (any
+// other code). The key animal's entry is -1, each clone's the key's number. Entries
+// are kept per hash slot; gclone then gives the search each genotyped index's entry.
+#include "input/freeform.h"
+#include "input/hapinput.h"
+#include "input/lookup.h"
+#include "text/console.h"
+
+namespace tav {
+
+void read_clonekeys(Store& st, TextFile& clonekeys) {
+  int32_t anim = 0, code = 0;
+  const FreeField fields[2] = {FreeField::integer(&anim), FreeField::integer(&code)};
+  int32_t count = 0;
+  int32_t key = 0;  // a clone line before any key line joins no group
+  while (read_record(clonekeys, fields, 2)) {
+    ++count;
+    const int32_t slot = find_slot(st, anim);
+    if (st.slotrow[static_cast<size_t>(slot)] <= 0) {
+      say(FreeLine().text("Pedigree not found for animal in clone.keys!").num(anim));
+      continue;
+    }
+    if (code == 1) {
+      st.clonekey[static_cast<size_t>(slot)] = -1;
+      key = anim;
+    } else {
+      st.clonekey[static_cast<size_t>(slot)] = key;
+    }
+  }
+  say_empty();
+  say(FreeLine().num(count).text(" records read from clone.keys"));
+  say_empty();
+
+  for (int32_t g = 0; g <= st.gcap; ++g) {
+    const int32_t slot = find_slot(st, st.ganim[static_cast<size_t>(g)]);
+    st.gclone[static_cast<size_t>(g)] = slot > 0 ? st.clonekey[static_cast<size_t>(slot)] : 0;
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,269 @@
+// Animal haplotypes: hap.found and, in a rerun, hap.foundpriors. Each pair of
+// haplotype lines is one genotyped index (lines 1-2 index 1, lines 3-4 index 2, the
+// priors file's lines counted after hap.found's). A counting pass over both files
+// sizes the per-index tables by the lines actually present.
+//
+// Record of a haplotype line (free form): animal, pnt (1 or 2), block, n, then n
+// haplotype numbers for segments 1..n. A record may run over several lines.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "input/freeform.h"
+#include "input/hapinput.h"
+#include "input/lookup.h"
+#include "text/console.h"
+#include "text/fail.h"
+
+namespace tav {
+
+namespace {
+
+constexpr int kEchoLines = 10;
+constexpr int kEchoValues = 5;
+constexpr int32_t kMaxLines = INT32_MAX - 1;
+
+// The values of free-form records, read one line at a time. Strict: a value that is
+// not a number ends the run with an input error. Lenient (the counting pass): it
+// only marks the reader bad, and the reading pass reports it in its place.
+class Values {
+ public:
+  Values(TextFile& f, bool strict) : f_(f), strict_(strict) {}
+
+  // Next value of the record as an integer; false at end of file or when bad.
+  bool next_int(int32_t& v) {
+    std::string_view tok;
+    if (!next_token(tok)) return false;
+    if (quoted_) return fault("quoted value where a number belongs");
+    if (null_) return fault("empty value where a number belongs");
+    if (!parse_int32(tok, v)) {
+      std::string msg(1, '\'');
+      msg.append(tok.substr(0, 40)).append("' is not a number (or does not fit 32 bits)");
+      return fault(msg);
+    }
+    return true;
+  }
+  // Passes over the next value without converting it; false at end of file.
+  bool skip_value() {
+    std::string_view tok;
+    return next_token(tok);
+  }
+  // Ends the record: the rest of its last line is ignored.
+  void end_record() { open_ = false; }
+  // Skips one whole line (only between records).
+  bool skip_line() { return f_.skip(); }
+  bool fault(std::string_view msg) {
+    if (strict_) f_.error(msg);
+    bad_ = true;
+    return false;
+  }
+  bool bad() const { return bad_; }
+  TextFile& file() { return f_; }
+
+ private:
+  bool next_token(std::string_view& tok) {
+    if (bad_) return false;
+    for (;;) {
+      if (!open_) {
+        std::string_view line;
+        if (!f_.next(line)) return false;
+        toks_ = FreeTokens(line);
+        open_ = true;
+      }
+      if (toks_.next(tok, quoted_, null_)) {
+        if (toks_.open_quote()) return fault("quoted value left open");
+        return true;
+      }
+      open_ = false;
+    }
+  }
+
+  TextFile& f_;
+  bool strict_;
+  bool open_ = false, bad_ = false, quoted_ = false, null_ = false;
+  FreeTokens toks_{std::string_view()};
+};
+
+struct HapHead {
+  int32_t anim = 0, pnt = 0, block = 0, n = 0;
+};
+
+// Selector line, title line, then every line up to and including the first whose
+// block number equals the selector. False when the file has no haplotype lines.
+bool skip_start(Values& v) {
+  int32_t sel = 0;
+  if (!v.next_int(sel)) return false;
+  v.end_record();
+  if (!v.skip_line()) return false;
+  for (;;) {
+    int32_t anim = 0, pnt = 0, block = 0;
+    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block)) return false;
+    v.end_record();
+    if (block == sel) return true;
+  }
+}
+
+// One haplotype record; its numbers go to hapvec[0..n-1] (passed over when hapvec
+// is null). n must lie in 0..cap. False at end of file (also inside the record).
+bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
+  if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
+  if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
+  if (h.n > cap) {
+    return v.fault("the line carries " + std::to_string(h.n) +
+                   " haplotype numbers, more than the " + std::to_string(cap) +
+                   " segments of the haplotype list");
+  }
+  for (int32_t s = 0; s < h.n; ++s) {
+    if (!(hapvec != nullptr ? v.next_int(hapvec[s]) : v.skip_value())) return false;
+  }
+  v.end_record();
+  return true;
+}
+
+// Haplotype lines of one file, as the reading pass will see them (it stops at the
+// first malformed record, which the reading pass then reports).
+int32_t count_lines(TextFile& f, int32_t cap, int32_t sofar) {
+  Values v(f, false);
+  int32_t c = 0;
+  if (skip_start(v)) {
+    HapHead h;
+    while (read_hapline(v, h, nullptr, cap)) {
+      if (sofar + c == kMaxLines) f.error("too many haplotype lines");
+      ++c;
+    }
+  }
+  f.rewind();
+  return c;
+}
+
+void create_index_tables(Store& st, int32_t lines) {
+  st.gcap = lines / 2 + lines % 2;
+  st.hapstride = st.listsegs;
+  const size_t n = static_cast<size_t>(st.gcap) + 1;
+  try {
+    st.ganim.assign(n, 0);
+    st.grow.assign(n, 0);
+    st.nhomo.assign(n, 0);
+    st.typed.assign(n, 0);
+    st.gclone.assign(n, 0);
+    st.hap.assign(n * 2 * static_cast<size_t>(st.hapstride), 0);
+  } catch (const std::bad_alloc&) {
+    fail(kExitMemory, " tavrel: not enough memory for the haplotype tables");
+  }
+}
+
+struct Reader {
+  Store& st;
+  std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
+  int32_t c = 0;                // haplotype lines read, both files
+
+  // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
+  bool next(Values& v, HapHead& h) {
+    if (!read_hapline(v, h, hapvec.data(), st.hapstride)) return false;
+    if (h.pnt != 1 && h.pnt != 2) v.fault("pnt " + std::to_string(h.pnt) + " is not 1 or 2");
+    st.segs = h.n;
+    ++c;
+    return true;
+  }
+
+  // Gives the line's pair its genotyped index and stores the numbers.
+  void store(TextFile& f, const HapHead& h, int32_t row) {
+    const int32_t g = c / 2 + c % 2;
+    if (g > st.gcap) f.error("more haplotype lines than counted");
+    st.gidx[static_cast<size_t>(row) + 1] = g;
+    st.ganim[static_cast<size_t>(g)] = h.anim;
+    st.grow[static_cast<size_t>(g)] = row;
+    std::copy_n(hapvec.data(), h.n, st.hapline_mut(g, h.pnt));
+  }
+
+  void echo(const HapHead& h) const {
+    std::string s;
+    put_int(s, h.anim, 10);
+    put_int(s, h.pnt, 4);
+    put_int(s, h.n, 6);
+    s.append("  ");
+    for (int i = 0; i < kEchoValues; ++i) put_int(s, hapvec[static_cast<size_t>(i)], 7);
+    say(s);
+  }
+};
+
+void say_header() { say_text("      ID  pnt segments  1st 5 haplotypes"); }
+
+void read_found(Reader& rd, TextFile& f) {
+  say_header();
+  Store& st = rd.st;
+  Values v(f, true);
+  if (skip_start(v)) {
+    HapHead h;
+    while (rd.next(v, h)) {
+      const int32_t row = find_row(st, h.anim);
+      if (row == 0) fail(11, FreeLine().text("Pedigree not found for haplotype in hap.found!").num(h.anim).s);
+      st.newhap[static_cast<size_t>(row)] = 1;
+      rd.store(f, h, row);
+      if (rd.c <= kEchoLines) rd.echo(h);
+    }
+  }
+  say(FreeLine().num(rd.c).text(" records read from hap.found (unit 26)"));
+}
+
+// A pair of the earlier run is stored only for an animal without haplotypes so far;
+// a passed-over pair still uses up its index.
+void read_foundpriors(Reader& rd, TextFile& f) {
+  say_empty();
+  say_text("Read animal haplotypes in the prior file");
+  say_empty();
+  say_header();
+  Store& st = rd.st;
+  Values v(f, true);
+  if (!skip_start(v)) return;
+  bool storing = false;
+  int32_t echoed = 0;
+  HapHead h;
+  while (rd.next(v, h)) {
+    const int32_t row = find_row(st, h.anim);
+    if (row == 0) fail(12, FreeLine().text("Pedigree not found for haplotype in foundpriors").num(h.anim).s);
+    st.newhap[static_cast<size_t>(row)] = 0;
+    if (h.pnt == 1) {
+      storing = st.genoidx(row) == 0;
+      if (!storing) continue;
+    } else if (!storing) {
+      continue;
+    }
+    rd.store(f, h, row);
+    if (++echoed <= kEchoLines) rd.echo(h);
+  }
+}
+
+// Scores read segments 1..xseg-1 of every animal's runs, so they must lie within
+// the tables whenever any animal has haplotypes.
+void check_xseg(const Store& st, const Reader& rd) {
+  if (rd.c == 0 || static_cast<int64_t>(st.xseg) - 1 <= st.hapstride) return;
+  input_error("hap.Xseg", st.xsegline,
+              "the first X-specific segment " + std::to_string(st.xseg) + " makes segments 1 to " +
+                  std::to_string(st.xseg - 1) + " autosomal, but the haplotype list has only " +
+                  std::to_string(st.hapstride) + " segments");
+}
+
+}  // namespace
+
+void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
+  const int32_t cap = st.listsegs;
+  int32_t lines = count_lines(found, cap, 0);
+  if (foundpriors != nullptr) lines += count_lines(*foundpriors, cap, lines);
+  create_index_tables(st, lines);
+
+  Reader rd{st, std::vector<int32_t>(static_cast<size_t>(std::max(st.hapstride, kEchoValues)), 0)};
+  read_found(rd, found);
+  if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
+
+  say_empty();
+  say(FreeLine().num(rd.c).text(" records read from hap.found and hap.foundpriors"));
+  st.ngeno = rd.c / 2;
+  say(FreeLine().num(st.ngeno).text(" number of genotypes (including imputed)"));
+  say_empty();
+  check_xseg(st, rd);
+}
+
+}  // namespace tav

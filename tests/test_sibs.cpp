@@ -1,0 +1,219 @@
+// Full sibs and clones through the dam and through the sire, on an in-memory store.
+//
+// Every fixture has 100 autosomal segments; the animal carries 1 and 2 on each.
+// A sib carrying 1 and 2 on j segments (8 and 9 elsewhere) scores 2 j, so with a
+// base of 100 its percentage is 50 * 2j / 100 = j exactly.
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+#include "memstore.h"
+#include "search/steps.h"
+
+using namespace tavtest;
+
+namespace {
+
+constexpr int kSegs = 100;
+
+MemGeno sib_geno(int anim, int j, int xhomo = 0) {
+  // xhomo extra X-specific segments on which the sib is homozygous (7/7).
+  std::vector<int> h1 = hap_of(kSegs, j, 1, 8), h2 = hap_of(kSegs, j, 2, 9);
+  h1.resize(static_cast<size_t>(kSegs + xhomo), 7);
+  h2.resize(static_cast<size_t>(kSegs + xhomo), 7);
+  return {anim, h1, h2};
+}
+
+// Pads (with non-homozygous numbers) to `segs` segments.
+MemGeno padded(MemGeno g, int segs) {
+  g.h1.resize(static_cast<size_t>(segs), 5);
+  g.h2.resize(static_cast<size_t>(segs), 6);
+  return g;
+}
+
+std::string sibline(const std::string& pct, const std::string& animal, const std::string& sib) {
+  return pct + "% sib haplotypes matched for " + id17(animal) + "  " + id17(sib) + "   FULL SIBS\n";
+}
+
+std::string extra_line(const std::string& damcode, const std::string& tag, const std::string& code,
+                       const std::string& sib, double expected, double pct) {
+  return report_line('M', "CALF", damcode, tag, code, sib, kUnk, kUnk, kUnk, expected, pct, 0, 0, 0) +
+         "\n";
+}
+
+}  // namespace
+
+// Dam 1 and sire 2; progeny of the dam in row order: OLDSIB (the last member of the
+// male list), a daughter (other class), CALF. The dam carries the animal's 2
+// everywhere and the sire its 1, so both are accepted.
+TEST(SibsThroughDam, OldestSibAndClassesAndCodes) {
+  struct Case {
+    const char* what;
+    int j;
+    int clone_calf, clone_sib;
+    bool sire_typed;  // sire with haplotypes: every parent of both animals is typed
+    int sib_typed, sib_sire;
+    std::string con, extra;
+  } cases[] = {
+      {"full sib", 60, 0, 0, false, 1, 2, sibline("   60.00", "CALF", "OLDSIB"),
+       extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 60.0)},
+      {"full sib, all parents typed", 60, 0, 0, true, 1, 2, sibline("   60.00", "CALF", "OLDSIB"), ""},
+      {"40 is no full sib", 40, 0, 0, false, 1, 2, sibline("   40.00", "CALF", "OLDSIB"), ""},
+      {"41 is", 41, 0, 0, false, 1, 2, sibline("   41.00", "CALF", "OLDSIB"),
+       extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 41.0)},
+      {"clone not listed", 81, 0, 0, true, 1, 2, sibline("   81.00", "CALF", "OLDSIB"),
+       extra_line(" G", " CLON ", "ADD ", "OLDSIB", 100.0, 81.0)},
+      {"clone, animal listed", 81, 4, 0, true, 1, 2, sibline("   81.00", "CALF", "OLDSIB"),
+       extra_line(" G", " CLON ", "OK  ", "OLDSIB", 100.0, 81.0)},
+      {"80 not listed: full sib", 80, 0, 0, false, 1, 2, sibline("   80.00", "CALF", "OLDSIB"),
+       extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 80.0)},
+      {"80 both listed", 80, -1, 4, true, 1, 2, sibline("   80.00", "CALF", "OLDSIB"),
+       extra_line(" G", " CLON ", "OK  ", "OLDSIB", 100.0, 80.0)},
+      {"35 both listed", 35, 4, -1, true, 1, 2, sibline("   35.00", "CALF", "OLDSIB"),
+       extra_line(" G", " CLON ", "DEL ", "OLDSIB", 100.0, 35.0)},
+      {"35 sib listed only", 35, 0, 4, false, 1, 2, sibline("   35.00", "CALF", "OLDSIB"), ""},
+      {"imputed sib", 100, 0, 0, false, 0, 2, "", ""},
+      {"negative code counts as typed", 60, 0, 0, false, -56, 2, sibline("   60.00", "CALF", "OLDSIB"),
+       extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 60.0)},
+      {"other sire", 100, 0, 0, false, 1, 3, "", ""},
+  };
+  for (const auto& cs : cases) {
+    MemStore m("F 1 0 0 1990 DAM\nM 2 0 0 1990 SIRE\nM 3 0 0 1990 SIRE3\nM 4 " +
+               std::to_string(cs.sib_sire) + " 1 1995 OLDSIB\nF 5 2 1 1996 SISTER\nM 6 2 1 2000 CALF\n");
+    MemGeno sib = sib_geno(4, cs.j);
+    sib.typed = cs.sib_typed;
+    sib.clone = cs.clone_sib;
+    MemGeno sister = sib_geno(5, 100);
+    std::vector<MemGeno> gs = {{1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)},
+                               sib,
+                               sister,
+                               {6, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2), 1, cs.clone_calf}};
+    if (cs.sire_typed) gs.push_back({2, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 4)});
+    m.set_haps(kSegs, kSegs + 1, gs);
+    Runner run(m.st);
+    tav::Ctx c = run.take_up(4);
+    tav::check_dam(c);
+    tav::check_sire(c);
+    ASSERT_EQ(run.a.damstatus, 1);
+    ASSERT_EQ(run.a.sirestatus, cs.sire_typed ? 1 : 0);
+    tav::sibs_through_dam(c);
+    EXPECT_EQ(run.out.con, cs.con) << cs.what;
+    EXPECT_EQ(run.out.extra, cs.extra) << cs.what;
+  }
+}
+
+TEST(SibsThroughDam, EveryMemberInListOrder) {
+  // Male list of the dam: CALF (6), SIB5 (5), SIB3 (3), SIB2 (2): all three sibs
+  // are examined, highest row first, the animal itself passed over.
+  MemStore m(
+      "F 1 0 0 1990 DAM\nM 2 0 1 1991 SIB2\nM 3 0 1 1992 SIB3\nF 4 0 1 1993 DAUGHTER\n"
+      "M 5 0 1 1994 SIB5\nM 6 0 1 2000 CALF\n");
+  m.set_haps(kSegs, kSegs + 1,
+             {sib_geno(2, 50), sib_geno(3, 90), sib_geno(4, 100), sib_geno(5, 10),
+              {6, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)},
+              {1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3), 0}});
+  Runner run(m.st);
+  tav::Ctx c = run.take_up(5);
+  tav::check_dam(c);
+  tav::check_sire(c);
+  EXPECT_EQ(std::string(run.a.damcode, 2), " I");  // dam imputed only
+  tav::sibs_through_dam(c);
+  EXPECT_EQ(run.out.con, sibline("   10.00", "CALF", "SIB5") + sibline("   90.00", "CALF", "SIB3") +
+                             sibline("   50.00", "CALF", "SIB2"));
+  EXPECT_EQ(run.out.extra, extra_line(" I", " CLON ", "ADD ", "SIB3", 100.0, 90.0) +
+                               extra_line(" I", " FSIB ", "OK  ", "SIB2", 50.0, 50.0));
+  EXPECT_TRUE(run.a.code_is("OK  "));
+}
+
+TEST(SibsThroughDam, RejectedSireStillGivesFullSibLines) {
+  // The sire has haplotypes but is rejected: the working sire is 0, so not every
+  // parent is typed and the full sib is reported.
+  MemStore m("F 1 0 0 1990 DAM\nM 2 0 0 1990 SIRE\nM 3 2 1 1995 OLDSIB\nM 4 2 1 2000 CALF\n");
+  m.set_haps(kSegs, kSegs + 1,
+             {{1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)},
+              {2, hap_of(kSegs, 0, 0, 5), hap_of(kSegs, 0, 0, 6)},
+              sib_geno(3, 70),
+              {4, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)}});
+  Runner run(m.st);
+  tav::Ctx c = run.take_up(4);
+  tav::check_dam(c);
+  tav::check_sire(c);
+  ASSERT_EQ(run.a.sirestatus, -1);
+  run.out.clear();
+  tav::sibs_through_dam(c);
+  EXPECT_EQ(run.out.extra, extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 70.0));
+}
+
+// Sire-side walk. Pedigree: MGS 1, DAM 2 (daughter of MGS), SIRE 3, DAM4 (another
+// dam, also daughter of MGS); the sire's sons in row order: OLDSIB (dam 2, the
+// last member), HALFSIB (dam 4), CALF (dam 2). The state a great-grandsire step
+// leaves is set by hand: working sire, dam' and working MGS.
+TEST(SibsThroughSire, SameDamAndGrandsire) {
+  struct Case {
+    const char* what;
+    int j, xhomo;
+    bool dam_typed;
+    int clone_calf, clone_sib;
+    int damp, workmgs, sire;  // animal numbers; -1 for an unknown dam'
+    std::string extra;
+  } cases[] = {
+      {"full sib, dam without haplotypes", 46, 0, false, 0, 0, 2, 1, 3,
+       extra_line(" P", " FSIB ", "OK  ", "OLDSIB", 50.0, 46.0)},
+      {"45 exactly", 45, 0, false, 0, 0, 2, 1, 3, ""},
+      {"dam with haplotypes", 60, 0, true, 0, 0, 2, 1, 3, ""},
+      {"clone with a typed dam", 81, 0, true, 0, 0, 2, 1, 3,
+       extra_line(" G", " CLON ", "ADD ", "OLDSIB", 100.0, 81.0)},
+      {"80 both listed", 80, 0, true, -1, 7, 2, 1, 3,
+       extra_line(" G", " CLON ", "OK  ", "OLDSIB", 100.0, 80.0)},
+      {"35 both listed", 35, 0, false, 7, -1, 2, 1, 3,
+       extra_line(" P", " CLON ", "DEL ", "OLDSIB", 100.0, 35.0)},
+      // 120 shared of the sib's own base 20 + 100: 50 * 120 / 120 = 50.0
+      {"sib's own base", 60, 20, false, 0, 0, 2, 1, 3,
+       extra_line(" P", " FSIB ", "OK  ", "OLDSIB", 50.0, 50.0)},
+      {"dam unknown or rejected", 90, 0, false, 0, 0, -1, 1, 3, ""},
+      {"added MGS", 90, 0, false, 0, 0, 2, 5, 3, ""},
+      {"sire unknown or rejected", 90, 0, false, 0, 0, 2, 1, 0, ""},
+  };
+  for (const auto& cs : cases) {
+    MemStore m(
+        "M 1 0 0 1970 MGS\nF 2 1 0 1990 DAM\nM 3 0 0 1990 SIRE\nF 4 1 0 1990 DAM4\nM 5 0 0 1975 OTHER\n"
+        "M 6 3 2 1995 OLDSIB\nM 7 3 4 1996 HALFSIB\nM 8 3 2 2000 CALF\n");
+    const int segs = kSegs + cs.xhomo;
+    MemGeno calf = padded({8, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2), 1, cs.clone_calf}, segs);
+    MemGeno sib = sib_geno(6, cs.j, cs.xhomo);
+    sib.clone = cs.clone_sib;
+    std::vector<MemGeno> gs = {calf, sib, padded(sib_geno(7, 100), segs),
+                               padded({1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs),
+                               padded({5, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs),
+                               padded({3, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 3)}, segs)};
+    if (cs.dam_typed) gs.push_back(padded({2, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs));
+    m.set_haps(segs, kSegs + 1, gs);
+    Runner run(m.st);
+    tav::Ctx c = run.take_up(1);
+    run.a.sire = cs.sire > 0 ? m.row(cs.sire) : 0;
+    run.a.damp = cs.damp > 0 ? m.row(cs.damp) : -1;
+    run.a.workmgs = m.row(cs.workmgs);
+    tav::sibs_through_sire(c);
+    EXPECT_EQ(run.out.extra, cs.extra) << cs.what;
+    EXPECT_EQ(run.out.con, "") << cs.what;
+  }
+}
+
+TEST(SibsThroughSire, ExampleAnimalTrace) {
+  MemStore m(
+      "M 1 0 0 1970 MGS\nF 2 1 0 1990 DAM\nM 3 0 0 1990 SIRE\nM 6 3 2 1995 OLDSIB\n"
+      "M 8 3 2 2000 AYUSA000071350542\n");
+  m.set_haps(kSegs, kSegs + 1,
+             {{8, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)}, sib_geno(6, 46),
+              {1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}});
+  Runner run(m.st);
+  tav::Ctx c = run.take_up(1);
+  run.a.example = true;
+  run.a.damp = m.row(2);
+  run.a.workmgs = m.row(1);
+  tav::sibs_through_sire(c);
+  // 100 * 92 / 100 = 92.0, a free-form real (14 columns, 4 decimals).
+  EXPECT_EQ(run.out.con, " Example AYUSA000071350542 " + id17("OLDSIB") + " " + std::string(7, ' ') + "92.0000\n");
+  EXPECT_EQ(run.out.extra, report_line('M', "AYUSA000071350542", " P", " FSIB ", "OK  ", "OLDSIB", kUnk,
+                                       kUnk, kUnk, 50.0, 46.0, 0, 0, 0) +
+                               "\n");
+}
