@@ -6,7 +6,7 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/birthvec.h"
+#include "search/datelimit.h"
 #include "search/steps.h"
 
 using namespace tav;
@@ -78,9 +78,9 @@ TEST(AncScan, BirthDateLimit) {
     EXPECT_EQ(std::string(c.a.birthvec, 8), cs.vec) << cs.date;
   }
   char vec[8];
-  year_date("20100315", 99999, vec);
+  date_limit("20100315", -7990, vec);
   EXPECT_EQ(std::string(vec, 8), "****0315");
-  year_date("20100315", -999, vec);
+  date_limit("  010315", 1000, vec);
   EXPECT_EQ(std::string(vec, 8), "-9990315");
 }
 
