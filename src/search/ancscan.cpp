@@ -68,80 +68,128 @@ void trace_best(Ctx& c) {
                    .line();
 }
 
-// The scan over rows 1..maxsearch. Per row the integer and 8-byte tests come
-// first; only candidates that pass are scored. The side record of a candidate is
-// formed only when it becomes the best and clears both thresholds, so the count
-// alone is taken for every other candidate.
-void scan(Ctx& c) {
-  const Store& st = c.st;
-  Anim& a = c.a;
-  Work& w = c.w;
-  const int32_t n = c.n;
-  const bool sire_kind = a.kind_is("SIRE");
-  const bool pgs_kind = a.kind_is("PGS ");
-  const bool mgs_kind = a.kind_is("MGS ");
+// One scan: the relatives compared and the three best so far. visit() takes the
+// rows in increasing order; its integer and 8-byte tests come first, and only
+// candidates that pass are scored. The side record of a candidate is formed only
+// when it becomes the best and clears both thresholds, so every other candidate
+// costs its count alone.
+class Scan {
+ public:
+  explicit Scan(Ctx& c)
+      : st_(c.st), w_(c.w), n_(c.n), gidx_(c.st.gidx.data() + 1), sex_(c.st.sexv.data()),
+        bkey_(c.st.birthkey.data()), last_(c.st.lastprog.data()), par_(c.st.par.data() + 2) {
+    const Anim& a = c.a;
+    const bool pgs_kind = a.kind_is("PGS ");
+    const bool mgs_kind = a.kind_is("MGS ");
+    // The recorded relative the search is about is scored whatever the filter says.
+    exc_ = mgs_kind ? a.mgsp : (pgs_kind ? a.pgs : 0);
+    if (exc_ <= 0 || st_.genoidx(exc_) <= 0) exc_ = 0;
+    // Paternal exclusions of the PGS search (-2 matches no parent link).
+    halfsib_ = pgs_kind ? a.sire : -2;
+    pgsson_ = pgs_kind && a.pgs > 0 ? a.pgs : -2;
+    // Rows whose count is the recorded ancestor's (0 matches no candidate row).
+    pgs_ = std::max(a.pgs, 0);
+    recsire_ = a.kind_is("SIRE") ? std::max(st_.parent(1, a.row), 0) : 0;
+    mggs_ = st_.parent(1, st_.parent(2, a.damp));
+    damp_ = a.damp;
+    mgsp_ = a.mgsp;
+    mgdp_ = a.mgdp;
+    mggsp_ = a.mggsp;
+    mggdp_ = a.mggdp;
+    limit_ = date_key(a.birthvec);
+    lim35_ = 0.35f * static_cast<float>(n_);
+    lim115_ = 1.15f * static_cast<float>(a.mgsmatch);
+  }
 
-  // The recorded relative the search is about is scored whatever the filter says.
-  int32_t exc = mgs_kind ? a.mgsp : (pgs_kind ? a.pgs : 0);
-  if (exc <= 0 || st.genoidx(exc) <= 0) exc = 0;
-  // Paternal exclusions of the PGS search (-2 matches no parent link).
-  const int32_t halfsib = pgs_kind ? a.sire : -2;
-  const int32_t pgsson = pgs_kind && a.pgs > 0 ? a.pgs : -2;
-  // Rows whose count is the recorded ancestor's (0 matches no candidate row).
-  const int32_t pgs = std::max(a.pgs, 0);
-  const int32_t recsire = sire_kind ? std::max(st.parent(1, a.row), 0) : 0;
-  const int32_t mggs = st.parent(1, st.parent(2, a.damp));
-  const int32_t damp = a.damp, mgsp = a.mgsp, mgdp = a.mgdp, mggsp = a.mggsp, mggdp = a.mggdp;
-  const uint64_t limit = date_key(a.birthvec);
-  const float lim35 = 0.35f * static_cast<float>(n);
-  const float lim115 = 1.15f * static_cast<float>(a.mgsmatch);
+  // The row of the recorded relative scored whatever the filter says (0: none).
+  int32_t exception() const { return exc_; }
 
-  // Table layouts as in store.h, shifted so that index k is row k.
-  const int32_t* gidx = st.gidx.data() + 1;
-  const char* sex = st.sexv.data();
-  const uint64_t* bkey = st.birthkey.data();
-  const int32_t* last = st.lastprog.data();
-  const int32_t* par = st.par.data() + 2;
+  void visit(int32_t k) {
+    const int32_t g = gidx_[k];
+    if (g <= 0) return;
+    const size_t k2 = 2 * static_cast<size_t>(k);
+    const int32_t ps = par_[k2], pd = par_[k2 + 1];
+    const bool pass = sex_[k] == 'M' && bkey_[k] <= limit_ && last_[3 * static_cast<size_t>(k)] != 0 &&
+                      ps != mgsp_ && pd != mgdp_ && pd != damp_ && ps != mggsp_ && pd != mggdp_ &&
+                      k != mggs_;
+    if (!pass && k != exc_) return;
+    if (ps == halfsib_ || ps == pgsson_) return;
 
-  int32_t brow[3] = {0, 0, 0}, bcnt[3] = {0, 0, 0};
-  int32_t ancmatch = 0;
-  const int32_t maxk = a.maxsearch;
-  for (int32_t k = 1; k <= maxk; ++k) {
-    const int32_t g = gidx[k];
-    if (g <= 0) continue;
-    const int32_t ps = par[2 * static_cast<size_t>(k)];
-    const int32_t pd = par[2 * static_cast<size_t>(k) + 1];
-    const bool pass = sex[k] == 'M' && bkey[k] <= limit && last[3 * static_cast<size_t>(k)] != 0 &&
-                      ps != mgsp && pd != mgdp && pd != damp && ps != mggsp && pd != mggdp &&
-                      k != mggs;
-    if (!pass && k != exc) continue;
-    if (ps == halfsib || ps == pgsson) continue;
+    const int32_t count = countwork(st_, w_, g, n_);
+    if (k == pgs_ || k == recsire_) ancmatch_ = count;
 
-    const int32_t count = countwork(st, w, g, n);
-    if (k == pgs || k == recsire) ancmatch = count;
-
-    if (count >= bcnt[2]) {
-      brow[2] = k;
-      bcnt[2] = count;
+    if (count >= cnt_[2]) {
+      row_[2] = k;
+      cnt_[2] = count;
     }
-    if (bcnt[2] > bcnt[1]) {
-      std::swap(brow[1], brow[2]);
-      std::swap(bcnt[1], bcnt[2]);
+    if (cnt_[2] > cnt_[1]) {
+      std::swap(row_[1], row_[2]);
+      std::swap(cnt_[1], cnt_[2]);
     }
-    if (bcnt[1] > bcnt[0]) {
-      std::swap(brow[0], brow[1]);
-      std::swap(bcnt[0], bcnt[1]);
+    if (cnt_[1] > cnt_[0]) {
+      std::swap(row_[0], row_[1]);
+      std::swap(cnt_[0], cnt_[1]);
       // k is the new best: keep its side record when it is a convincing one.
       const float fc = static_cast<float>(count);
-      if (n > 0 && fc >= lim35 && fc > lim115) {
-        scorecand(st, w, g, n);
-        std::copy_n(w.candside.data(), n, w.hapside.data());
+      if (n_ > 0 && fc >= lim35_ && fc > lim115_) {
+        scorecand(st_, w_, g, n_);
+        std::copy_n(w_.candside.data(), n_, w_.hapside.data());
       }
     }
   }
-  std::copy_n(brow, 3, a.bestrow);
-  std::copy_n(bcnt, 3, a.bestcnt);
-  a.ancmatch = ancmatch;
+
+  void store(Anim& a) const {
+    std::copy_n(row_, 3, a.bestrow);
+    std::copy_n(cnt_, 3, a.bestcnt);
+    a.ancmatch = ancmatch_;
+  }
+
+ private:
+  const Store& st_;
+  Work& w_;
+  int32_t n_;
+  // Table layouts as in store.h, shifted so that index k is row k.
+  const int32_t* gidx_;
+  const char* sex_;
+  const uint64_t* bkey_;
+  const int32_t* last_;
+  const int32_t* par_;
+  int32_t exc_, halfsib_, pgsson_, pgs_, recsire_, mggs_;
+  int32_t damp_, mgsp_, mgdp_, mggsp_, mggdp_;
+  uint64_t limit_;
+  float lim35_, lim115_;
+  int32_t row_[3] = {0, 0, 0}, cnt_[3] = {0, 0, 0};
+  int32_t ancmatch_ = 0;
+};
+
+#ifdef TAVREL_REFERENCE_SCAN
+constexpr bool kRowByRow = true;
+#else
+constexpr bool kRowByRow = false;
+#endif
+
+// Visits rows 1..maxsearch in increasing order: every row, or only the rows that
+// can pass the filter for any animal, with the exception row put in its place.
+void scan(Ctx& c) {
+  Scan sc(c);
+  const int32_t maxk = c.a.maxsearch;
+  if (kRowByRow || c.males == nullptr) {
+    for (int32_t k = 1; k <= maxk; ++k) sc.visit(k);
+  } else {
+    const int32_t* it = c.males;
+    const int32_t* end = c.males + c.nmales;
+    int32_t exc = sc.exception();
+    if (exc > maxk) exc = 0;
+    for (; it != end && *it <= maxk; ++it) {
+      if (exc > 0 && exc <= *it) {
+        if (exc < *it) sc.visit(exc);
+        exc = 0;
+      }
+      sc.visit(*it);
+    }
+    if (exc > 0) sc.visit(exc);
+  }
+  sc.store(c.a);
 }
 
 }  // namespace
