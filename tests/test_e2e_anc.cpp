@@ -98,6 +98,9 @@ std::string verdict(const std::string& rel, const std::string& msg, double pct) 
   return "F " + id17("CALF") + " " + id17(rel) + msg + buf + "%,  45% expected\n";
 }
 
+// Whether the great-grandsire step ran for the calf (it writes one " MGGS " line).
+bool mggs_ran(const std::string& best) { return !tagged(best, 'F', "CALF", " MGGS ").empty(); }
+
 const std::string kBirthYears = "  birth year animal dam trueMGS = 20050601 19980101 19950101\n";
 
 // MGS search: MGGS 1 and MGGD 2 (no haplotypes), MGS 3 (no haplotypes unless
@@ -143,6 +146,7 @@ TEST(EndToEndMgs, AddWithClearWinner) {
   EXPECT_EQ(tagged(s.best, 'F', "CALF", " MGS  "),
             s.mgs_line("ADD ", kUnk, "A", kUnk, kUnk, 0.0, 50.0, 0.0, 0.0));
   EXPECT_EQ(block(s.out, 'F', "CALF"), verdict("A", " MGS  match found", 50.0) + kBirthYears + "\n");
+  EXPECT_TRUE(mggs_ran(s.best));  // A, typed, is the working MGS
   EXPECT_EQ(tagged(s.extra, 'F', "CALF", " SIRE ") + tagged(s.extra, 'F', "CALF", " PGS  "), "");
 }
 
@@ -159,6 +163,7 @@ TEST(EndToEndMgs, FixWhenTheRecordedMgsIsNotAmongTheBest) {
   EXPECT_EQ(block(s.out, 'F', "CALF"), verdict("MGS", " MGS  match only ", 15.0) +
                                           verdict("X", " MGS  match found", 50.0) +
                                           verdict("Y", " MGS  match 2nd  ", 40.0) + kBirthYears + "\n");
+  EXPECT_TRUE(mggs_ran(s.best));  // the recorded MGS stays the working MGS
 }
 
 TEST(EndToEndMgs, RankCodes) {
@@ -172,6 +177,7 @@ TEST(EndToEndMgs, RankCodes) {
     EXPECT_EQ(tagged(s.best, 'F', "CALF", " MGS  "),
               s.mgs_line(" 1  ", "MGS", "MGS", "X", kUnk, 30.0, 30.0, 20.0, 0.0));
     EXPECT_EQ(block(s.out, 'F', "CALF").find(" MGS  "), std::string::npos);
+    EXPECT_TRUE(mggs_ran(s.best));
   }
   {
     MgsScene s;
@@ -205,6 +211,7 @@ TEST(EndToEndMgs, DeleteAndFourPlus) {
     EXPECT_EQ(block(s.out, 'F', "CALF"), only + verdict("X", " MGS  match 1st  ", 30.0) +
                                             verdict("Y", " MGS  match 2nd  ", 30.0) + "\n")
         << shared;
+    EXPECT_EQ(mggs_ran(s.best), shared == 5) << shared;  // "DEL " goes to the dam search
   }
 }
 
@@ -218,6 +225,7 @@ TEST(EndToEndMgs, SubstituteForAnMgsWithoutHaplotypes) {
             s.mgs_line("SUB ", "MGS", "X", "Y", kUnk, 0.0, 45.0, 15.0, 0.0));
   EXPECT_EQ(block(s.out, 'F', "CALF"), verdict("X", " MGS  match found", 45.0) +
                                           verdict("Y", " MGS  match 2nd  ", 15.0) + kBirthYears + "\n");
+  EXPECT_FALSE(mggs_ran(s.best));  // no typed working MGS: the animal ends here
 }
 
 TEST(EndToEndMgs, NoMgsAndNoClearWinner) {
@@ -229,6 +237,7 @@ TEST(EndToEndMgs, NoMgsAndNoClearWinner) {
   EXPECT_EQ(tagged(s.best, 'F', "CALF", " MGS  "),
             s.mgs_line(" 0  ", kUnk, "X", "Y", kUnk, 0.0, 30.0, 25.0, 0.0));
   EXPECT_EQ(block(s.out, 'F', "CALF").find(" MGS  "), std::string::npos);
+  EXPECT_FALSE(mggs_ran(s.best));
 }
 
 TEST(EndToEndMgs, AcceptedWithoutScan) {
@@ -239,6 +248,7 @@ TEST(EndToEndMgs, AcceptedWithoutScan) {
   s.go("ok");
   EXPECT_EQ(tagged(s.best, 'F', "CALF", " MGS  "), "");
   EXPECT_EQ(block(s.out, 'F', "CALF").find(" MGS  "), std::string::npos);
+  EXPECT_TRUE(mggs_ran(s.best));
 }
 
 namespace {
