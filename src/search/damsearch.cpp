@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "input/linking.h"
-#include "search/datelimit.h"
+#include "search/birthvec.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -90,7 +90,8 @@ void daughter_search(Ctx& c, int32_t m) {
 void female_search(Ctx& c) {
   const Store& st = c.st;
   Anim& a = c.a;
-  a.biryr = date_limit(st.birth_ptr(a.row), 1, a.birthvec);
+  a.biryr = birth_year(st.birth_ptr(a.row));
+  year_date(st.birth_ptr(a.row), a.biryr - 1, a.birthvec);
   const uint64_t limit = date_key(a.birthvec);
   const int32_t siredam = st.dam(a.sire);
   const int32_t recdam = st.dam(a.row);

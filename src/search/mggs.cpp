@@ -4,7 +4,7 @@
 // it explains too little, the genotyped males are scanned for a better one.
 #include <utility>
 
-#include "search/datelimit.h"
+#include "search/birthvec.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -135,7 +135,9 @@ void mggs_step(Ctx& c) {
   // When the MGS came out of the grandsire scan, the dam's own date bounds the
   // MGGS more closely than the animal's.
   const bool fromdam = a.damp > 0 && a.workmgs == a.bestrow[0];
-  a.biryr = date_limit(st.birth_ptr(fromdam ? a.damp : a.row), fromdam ? 2 : 5, a.birthvec);
+  const char* date = st.birth_ptr(fromdam ? a.damp : a.row);
+  a.biryr = birth_year(date);
+  year_date(date, a.biryr - (fromdam ? 2 : 5), a.birthvec);
 
   const int32_t mggsg = st.genoidx(a.mggs);
   if (mggsg > 0) {
