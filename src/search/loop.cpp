@@ -5,8 +5,10 @@
 // the next index finished; so the reports and standard output are the same with any
 // thread count. A thread waits before starting an index only when the ring is full.
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +23,40 @@ namespace tav {
 
 namespace {
 
+// Progress of a long search on standard error, when it is a terminal: animals
+// committed of ngeno, rate and time left, at most four times a second, erased at
+// the end. Nothing is written when standard error is not a terminal.
+class Progress {
+ public:
+  explicit Progress(int32_t total)
+      : total_(total), on_(::isatty(2) == 1), start_(Clock::now()), last_(start_) {}
+  void update(int32_t done) {
+    if (!on_) return;
+    const auto now = Clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const double secs = std::chrono::duration<double>(now - start_).count();
+    const double rate = secs > 0 ? done / secs : 0.0;
+    const double left = rate > 0 ? (total_ - done) / rate : 0.0;
+    std::fprintf(stderr, "\r tavrel: %d of %d animals searched, %.0f/s, %.0f s left   ", done, total_,
+                 rate, left);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  ~Progress() {
+    if (shown_) {
+      std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  int32_t total_;
+  bool on_, shown_ = false;
+  Clock::time_point start_, last_;
+};
+
 struct Committer {
   OutFile& best;
   OutFile& extra;
@@ -31,10 +67,11 @@ struct Committer {
   int32_t next = 1;          // lowest index not yet committed
   std::mutex mu;
   std::condition_variable room;
+  Progress progress;
 
-  Committer(OutFile& b, OutFile& e, int32_t& ns, int32_t w)
+  Committer(OutFile& b, OutFile& e, int32_t& ns, int32_t w, int32_t total)
       : best(b), extra(e), nsearched(ns), window(w), ring(static_cast<size_t>(w)),
-        done(static_cast<size_t>(w), 0) {}
+        done(static_cast<size_t>(w), 0), progress(total) {}
 
   Out& slot(int32_t gi) { return ring[static_cast<size_t>(gi % window)]; }
 
@@ -63,7 +100,10 @@ struct Committer {
       ++next;
       moved = true;
     }
-    if (moved) room.notify_all();
+    if (moved) {
+      room.notify_all();
+      progress.update(next - 1);
+    }
   }
 };
 
@@ -77,7 +117,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const int32_t n = std::max(st.xseg - 1, 0);
   const int32_t nseg = std::max({st.segs, n, 1});
   const bool priors = st.npriors >= 1;
-  Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1));
+  Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1), ngeno);
   std::atomic<int32_t> counter{1};
 
 #pragma omp parallel
