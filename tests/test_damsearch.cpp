@@ -342,3 +342,26 @@ TEST(DamSearch, ExampleTraces) {
   }
   EXPECT_EQ(examined, "F1F2F5F6");
 }
+
+TEST(DamSearch, MgsAlsoRecordedAsADam) {
+  // The pedigree names the MGS as the dam of D2. His female list runs D3, D2, D1;
+  // from D2 it goes on through her dam link. Her sire link would lead into OTHER's
+  // list, to Y (a perfect match that is no daughter of the MGS).
+  HandStore h;
+  const int32_t mgs = h.add('M', 0, 0, "19800101", "MGS");
+  const int32_t other = h.add('M', 0, 0, "19800101", "OTHER");
+  maternal(h, h.add('F', other, 0, "19880101", "Y"), 10);
+  maternal(h, h.add('F', mgs, 0, "19900101", "D1"), 9);
+  maternal(h, h.add('F', other, mgs, "19910101", "D2"), 2);
+  maternal(h, h.add('F', mgs, 0, "19920101", "D3"), 3);
+  const int32_t sire = h.add('M', 0, 0, "19900101", "SIRE");
+  h.haps(sire, own(100), unique(sire));
+  const int32_t animal = h.add('M', sire, 0, "20000101", "ANIMAL");
+  h.haps(animal, own(100), own(200));
+  h.build(kN, kN + 1);
+  HandSearch s(h.st, animal);
+  sire_accepted(s);
+  tav::Ctx c = s.ctx();
+  tav::dam_search(c, mgs);
+  EXPECT_EQ(s.out.extra, dam_line('M', " 0", " DAM3 ", "ADD ", kUnk, "D1", 90));
+}

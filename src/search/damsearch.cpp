@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "input/linking.h"
-#include "search/datelimit.h"
+#include "search/ancpct.h"
+#include "search/birthvec.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -31,7 +32,7 @@ void trace_count(Ctx& c, int32_t k, int32_t count) {
                        .text(" ")
                        .text(c.st.animid(k))
                        .text(" ")
-                       .real(100.0f * static_cast<float>(count) / static_cast<float>(c.n))
+                       .real(seg_pct(count, c.n))
                        .line());
 }
 
@@ -53,8 +54,13 @@ void daughter_search(Ctx& c, int32_t m) {
   auto link = [&st, m](int32_t k) { return st.nextp(3, st.sire(k) == m ? 1 : 2, k); };
   walk_progeny(st.lastp(3, m), link, [&](int32_t k) {
     if (a.example) {
-      c.out.con.append(
-          FreeLine().text("Example ").text(kExampleId).text(" ").text(st.animid(k)).text(" checking sibs for dam").line());
+      c.out.con.append(FreeLine()
+                           .text("Example ")
+                           .text(kExampleId)
+                           .text(" ")
+                           .text(st.animid(k))
+                           .text(" checking sibs for dam")
+                           .line());
     }
     const int32_t g = st.genoidx(k);
     if (g == 0 || st.birthkey[static_cast<size_t>(k)] >= born || k == a.row || k == a.damp) return true;
@@ -90,7 +96,8 @@ void daughter_search(Ctx& c, int32_t m) {
 void female_search(Ctx& c) {
   const Store& st = c.st;
   Anim& a = c.a;
-  a.biryr = date_limit(st.birth_ptr(a.row), 1, a.birthvec);
+  a.biryr = birth_year(st.birth_ptr(a.row));
+  year_date(st.birth_ptr(a.row), a.biryr - 1, a.birthvec);
   const uint64_t limit = date_key(a.birthvec);
   const int32_t siredam = st.dam(a.sire);
   const int32_t recdam = st.dam(a.row);

@@ -4,7 +4,8 @@
 // it explains too little, the genotyped males are scanned for a better one.
 #include <utility>
 
-#include "search/datelimit.h"
+#include "search/ancpct.h"
+#include "search/birthvec.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -13,11 +14,6 @@
 namespace tav {
 
 namespace {
-
-// Percentage of the autosomal segments.
-float segshare(int32_t count, int32_t n) {
-  return 100.0f * static_cast<float>(count) / static_cast<float>(n);
-}
 
 // " 0" unknown, " P" without haplotypes, " G" typed, " I" imputed only.
 void animal_code(const Store& st, int32_t r, char code[2]) {
@@ -100,10 +96,10 @@ void console_lines(Ctx& c) {
   if (!found && a.mggs <= 0) return;
   std::string& con = c.out.con;
   writeverdict(con, st, a.row, a.mggsrow[0], found ? " MGGS match found" : " MGGS match 1st  ",
-               segshare(a.mggscnt[0], n), kExp20);
+               seg_pct(a.mggscnt[0], n), kExp20);
   a.mggsverdict = found ? 2 : 3;
   if (a.mggscnt[1] > 0) {
-    writeverdict(con, st, a.row, a.mggsrow[1], " MGGS match 2nd  ", segshare(a.mggscnt[1], n), kExp20);
+    writeverdict(con, st, a.row, a.mggsrow[1], " MGGS match 2nd  ", seg_pct(a.mggscnt[1], n), kExp20);
   }
   if (found) {
     con.append("  birth year animal dam trueMGGS= ");
@@ -135,13 +131,15 @@ void mggs_step(Ctx& c) {
   // When the MGS came out of the grandsire scan, the dam's own date bounds the
   // MGGS more closely than the animal's.
   const bool fromdam = a.damp > 0 && a.workmgs == a.bestrow[0];
-  a.biryr = date_limit(st.birth_ptr(fromdam ? a.damp : a.row), fromdam ? 2 : 5, a.birthvec);
+  const char* date = st.birth_ptr(fromdam ? a.damp : a.row);
+  a.biryr = birth_year(date);
+  year_date(date, a.biryr - (fromdam ? 2 : 5), a.birthvec);
 
   const int32_t mggsg = st.genoidx(a.mggs);
   if (mggsg > 0) {
     a.mggsmatch = countwork(st, c.w, mggsg, n);
     if (static_cast<float>(a.mggsmatch) < 0.07f * fn) {
-      writeverdict(c.out.con, st, a.row, a.mggs, " MGGS match only ", segshare(a.mggsmatch, n), kExp20);
+      writeverdict(c.out.con, st, a.row, a.mggs, " MGGS match only ", seg_pct(a.mggsmatch, n), kExp20);
       a.mggsflag = 1;
     }
   }
@@ -160,8 +158,8 @@ void mggs_step(Ctx& c) {
     scan(c);
     a.set_code(verdict(st, a, n));
     writematch(c.out.best, st, a, " MGGS ", a.mggs, a.mggsrow[0], a.mggsrow[1], a.mggsrow[2], 20.0f,
-               segshare(a.mggsmatch, n), segshare(a.mggscnt[0], n), segshare(a.mggscnt[1], n),
-               segshare(a.mggscnt[2], n), a.mgdcode);
+               seg_pct(a.mggsmatch, n), seg_pct(a.mggscnt[0], n), seg_pct(a.mggscnt[1], n),
+               seg_pct(a.mggscnt[2], n), a.mgdcode);
     console_lines(c);
   } else {
     a.set_code("OK  ");
