@@ -6,7 +6,7 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/datelimit.h"
+#include "search/birthvec.h"
 #include "search/scanrows.h"
 #include "search/steps.h"
 
@@ -79,9 +79,9 @@ TEST(AncScan, BirthDateLimit) {
     EXPECT_EQ(std::string(c.a.birthvec, 8), cs.vec) << cs.date;
   }
   char vec[8];
-  date_limit("20100315", -7990, vec);
+  year_date("20100315", 99999, vec);
   EXPECT_EQ(std::string(vec, 8), "****0315");
-  date_limit("  010315", 1000, vec);
+  year_date("20100315", -999, vec);
   EXPECT_EQ(std::string(vec, 8), "-9990315");
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "search/ancpct.h"
-#include "search/datelimit.h"
+#include "search/birthvec.h"
 #include "search/score.h"
 #include "search/steps.h"
 #include "text/format.h"
@@ -24,9 +24,10 @@ std::string_view example_id() { return {kExampleId, kIdLen}; }
 // Latest birth date a candidate may have: one year before the animal's for a sire,
 // three years before for a grandsire.
 void set_limit(const Store& st, Anim& a) {
-  const int32_t back = a.kind_is("SIRE") ? 1 : 3;
-  a.biryr = date_limit(st.birth_ptr(a.row), back, a.birthvec);
-  a.yearchk = a.biryr - back;
+  const char* date = st.birth_ptr(a.row);
+  a.biryr = birth_year(date);
+  a.yearchk = a.biryr - (a.kind_is("SIRE") ? 1 : 3);
+  year_date(date, a.yearchk, a.birthvec);
 }
 
 void set_relatives(const Store& st, Anim& a) {
