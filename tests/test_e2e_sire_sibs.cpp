@@ -67,9 +67,7 @@ std::string with_tag(const std::string& report, const char* tag) {
 
 }  // namespace
 
-// Needs the sire and grandsire verdicts and the great-grandsire step to reach the
-// walk; enable it (drop DISABLED_) once they are in.
-TEST(EndToEnd, DISABLED_FullSibsThroughSire) {
+TEST(EndToEnd, FullSibsThroughSire) {
   Pop p;
   p.segs = kSegs;
   p.xseg = kSegs + 1;

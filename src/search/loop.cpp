@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "search/report.h"
+#include "search/scanrows.h"
 #include "search/search.h"
 #include "search/steps.h"
 
@@ -119,6 +120,9 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const bool priors = st.npriors >= 1;
   Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1), ngeno);
   std::atomic<int32_t> counter{1};
+  std::vector<int32_t> males;
+  male_scan_rows(st, males);
+  const int32_t nmales = static_cast<int32_t>(males.size());
 
 #pragma omp parallel
   {
@@ -130,7 +134,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
       if (gi > ngeno) break;
       com.wait_for_room(gi);
       Out& out = com.slot(gi);
-      Ctx c{st, w, a, out, n, priors};
+      Ctx c{st, w, a, out, n, priors, males.data(), nmales};
       const bool searched = search_animal(c, gi);
       com.finish(gi, searched);
     }

@@ -88,6 +88,10 @@ struct Ctx {
   Out& out;
   int32_t n;        // autosomal segments: xseg - 1 (0 when xseg <= 1)
   bool priors;      // priors mode
+  // Rows of male_scan_rows (increasing), or nullptr: the male scans then visit
+  // every row.
+  const int32_t* males = nullptr;
+  int32_t nmales = 0;
 };
 
 }  // namespace tav
