@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "search/score.h"
 #include "search/steps.h"
 
 namespace tav {
@@ -37,10 +38,7 @@ bool search_animal(Ctx& c, int32_t gi) {
   const int32_t row = st.grow[static_cast<size_t>(gi)];
   if (c.priors && st.newhap[static_cast<size_t>(row)] == 0) return false;
   fill_state(c, gi, row);
-  if (c.n > 0) {
-    std::copy_n(st.hapline(gi, 1), c.n, c.w.w1());
-    std::copy_n(st.hapline(gi, 2), c.n, c.w.w2());
-  }
+  if (c.n > 0) load_workhap(st, c.w, gi, c.n);
   check_dam(c);
   check_sire(c);
   if (c.a.damstatus == 1) {

@@ -120,9 +120,9 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const bool priors = st.npriors >= 1;
   Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1), ngeno);
   std::atomic<int32_t> counter{1};
-  std::vector<int32_t> males;
-  male_scan_rows(st, males);
-  const int32_t nmales = static_cast<int32_t>(males.size());
+  // The reference scans visit every row.
+  ScanRows rows;
+  if (!st.refscan) build_scan_rows(st, rows);
 
 #pragma omp parallel
   {
@@ -134,7 +134,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
       if (gi > ngeno) break;
       com.wait_for_room(gi);
       Out& out = com.slot(gi);
-      Ctx c{st, w, a, out, n, priors, males.data(), nmales};
+      Ctx c{st, w, a, out, n, priors, st.refscan ? nullptr : &rows};
       const bool searched = search_animal(c, gi);
       com.finish(gi, searched);
     }

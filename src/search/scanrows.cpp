@@ -1,11 +1,72 @@
 #include "search/scanrows.h"
 
+#include "input/linking.h"
+
 namespace tav {
 
-void male_scan_rows(const Store& st, std::vector<int32_t>& rows) {
-  rows.clear();
+namespace {
+
+bool male_row(const Store& st, int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; }
+
+bool female_row(const Store& st, int32_t k) { return st.sex(k) == 'F' && st.genoidx(st.sire(k)) == 0; }
+
+}  // namespace
+
+ScanRow scan_row(const Store& st, int32_t k) {
+  return {st.birthkey[static_cast<size_t>(k)], k, st.genoidx(k), st.sire(k), st.dam(k)};
+}
+
+namespace {
+
+// For every parent p with want(p): the walk from head(p) along link(p, k), keeping
+// the members with keep(p, k).
+template <class Want, class Head, class Link, class Keep>
+void build_walks(const Store& st, Walks& w, Want want, Head head, Link link, Keep keep) {
+  w.at.assign(static_cast<size_t>(st.nrec) + 2, 0);
+  w.rows.clear();
+  for (int32_t p = 0; p <= st.nrec; ++p) {
+    w.at[static_cast<size_t>(p)] = static_cast<int32_t>(w.rows.size());
+    if (p == 0 || !want(p)) continue;
+    walk_progeny(
+        head(p), [&](int32_t k) { return link(p, k); },
+        [&](int32_t k) {
+          if (keep(p, k)) w.rows.push_back(scan_row(st, k));
+          return true;
+        });
+  }
+  w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
+}
+
+}  // namespace
+
+void build_scan_rows(const Store& st, ScanRows& rows) {
+  rows.males.clear();
+  rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {
-    if (st.genoidx(k) > 0 && st.sex(k) == 'M' && st.lastp(1, k) != 0) rows.push_back(k);
+    if (st.genoidx(k) <= 0) continue;
+    if (male_row(st, k)) rows.males.push_back(scan_row(st, k));
+    if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
+  }
+
+  auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
+  // Each daughter links on through the parent that p is to her.
+  build_walks(
+      st, rows.daughters, [&st](int32_t p) { return st.lastp(3, p) > 0; },
+      [&st](int32_t p) { return st.lastp(3, p); },
+      [&st](int32_t p, int32_t k) { return st.nextp(3, st.sire(k) == p ? 1 : 2, k); }, genotyped);
+
+  // Sires of genotyped animals; their walks follow the sire links.
+  std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const int32_t r = st.grow[static_cast<size_t>(g)];
+    if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
+  }
+  for (int kind = 2; kind <= 3; ++kind) {
+    build_walks(
+        st, rows.sibs[kind - 2], [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
+        [&st, kind](int32_t p) { return st.lastp(kind, p); },
+        [&st, kind](int32_t, int32_t k) { return st.nextp(kind, 1, k); },
+        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
   }
 }
 
