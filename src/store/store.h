@@ -42,6 +42,9 @@ inline constexpr char kUnknownId[] = "  UNK000000000000";
 inline constexpr int32_t kMaxAnimal = 99999999;
 
 
+// Number type of the 32-bit haplotype table (Store::hap).
+using hapnum_t = int32_t;
+
 // A stored line of the haplotype list.
 struct CatLine {
   int32_t segment = 0, hapno = 0, length = 0;
@@ -78,7 +81,7 @@ struct Store {
   // the table and doubles the segments a scan compares at once, else hap.
   std::vector<int32_t> ganim, grow, nhomo;
   std::vector<int8_t> typed;
-  std::vector<int32_t, BigAlloc<int32_t>> hap;
+  std::vector<hapnum_t, BigAlloc<hapnum_t>> hap;
   std::vector<int16_t, BigAlloc<int16_t>> hap16;
   bool narrow = false;
   // Reference scans: every row is visited, with the plain scalar counts, and the
