@@ -137,12 +137,12 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   return true;
 }
 
-// Lines of one file, added to `lines` (at most kMaxLines in all): an upper bound of
-// its haplotype records.
+// Lines of one file that hold anything but blanks, added to `lines` (at most
+// kMaxLines in all): an upper bound of its haplotype records.
 void count_lines(TextFile& f, int64_t& lines) {
   std::string_view line;
   while (f.next(line)) {
-    if (lines < kMaxLines) ++lines;
+    if (lines < kMaxLines && line.find_first_not_of(" \t") != std::string_view::npos) ++lines;
   }
   f.rewind();
 }
@@ -159,10 +159,11 @@ void create_index_tables(Store& st, int32_t lines) {
     st.nhomo.assign(n, 0);
     st.typed.assign(n, 0);
     st.gclone.assign(n, 0);
+    // Fresh tables of zeros; pages no record reaches are never touched.
     if (st.narrow) {
-      st.hap16.assign(cells, 0);
+      decltype(st.hap16)(cells).swap(st.hap16);
     } else {
-      st.hap.assign(cells, 0);
+      decltype(st.hap)(cells).swap(st.hap);
     }
   } catch (const std::bad_alloc&) {
     fail(kExitMemory, " tavrel: not enough memory for the haplotype tables");
