@@ -41,9 +41,11 @@ struct Pop {
 // A population of `rows` animals born over 20 years, parents drawn among earlier
 // rows, haplotype numbers 0..3 on every segment, a few clones and outside progeny;
 // one in eight animals is the traced example animal.
-void make(Pop& p, std::mt19937& rng, int32_t rows) {
+void make(Pop& p, std::mt19937& rng, int32_t rows, bool homozygous) {
   auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
-  p.segs = 20 + pick(50);
+  // Long runs of mostly homozygous animals make dam counts near their threshold
+  // depend on the last blocks of segments, where a bounded count must not stop.
+  p.segs = homozygous ? 260 + pick(150) : 20 + pick(50);
   p.xseg = 1 + pick(p.segs + 1);
   const char sexes[] = {'M', 'M', 'F', 'F', 'F', 'm', ' '};
   for (int32_t r = 1; r <= rows; ++r) {
@@ -60,7 +62,7 @@ void make(Pop& p, std::mt19937& rng, int32_t rows) {
     std::vector<int32_t> h1(static_cast<size_t>(p.segs)), h2(h1.size());
     for (size_t s = 0; s < h1.size(); ++s) {
       h1[s] = pick(4);
-      h2[s] = pick(4);
+      h2[s] = homozygous && pick(3) > 0 ? h1[s] : pick(4);
     }
     p.h.haps(r, h1, h2, static_cast<int8_t>(pick(4) > 0));
     row.clone = pick(15) == 0 ? -1 : 0;
@@ -73,9 +75,9 @@ void make(Pop& p, std::mt19937& rng, int32_t rows) {
 TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
   std::mt19937 rng(2024);
   int64_t reports = 0;
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 60; ++trial) {
     Pop p;
-    make(p, rng, 60 + static_cast<int32_t>(rng() % 140));
+    make(p, rng, 60 + static_cast<int32_t>(rng() % 140), trial % 4 == 3);
     Store& st = p.h.st;
     if (trial % 5 == 0) {
       // Priors mode: every row is a candidate; most animals have new haplotypes.

@@ -22,6 +22,24 @@ float candbase(const Store& st, int32_t g) {
   return static_cast<float>(st.nhomo[static_cast<size_t>(g)] + st.xseg - 1);
 }
 
+// The smallest count whose percentage of `base` is above 80, computed as the tests
+// compute it (single precision); a candidate with a smaller count is no dam, and no
+// clone on the 50-scale either.
+int32_t dam_need(float base) {
+  int32_t c = std::max(static_cast<int32_t>(0.8f * base) - 2, 0);
+  while (c > 0 && 100.0f * static_cast<float>(c - 1) / base > 80.0f) --c;
+  while (!(100.0f * static_cast<float>(c) / base > 80.0f)) ++c;
+  return c;
+}
+
+// The dam count of candidate g, exact when it reaches the dam threshold; below it
+// when the candidate can be no dam (the traced animal gets every count exactly).
+template <class T>
+int32_t dam_count(const Ctx& c, const HapView<T>& hv, int32_t g, bool exact) {
+  if (exact || c.rows == nullptr || c.n <= 0) return hv.equal(g);
+  return hv.equal_atleast(g, c.rows->homo[static_cast<size_t>(g)], dam_need(candbase(c.st, g)));
+}
+
 void trace(Ctx& c, std::string_view what) {
   c.out.con.append(FreeLine().text("Example ").text(kExampleId).text(what).line());
 }
@@ -56,7 +74,7 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
   // Daughter k with haplotypes (index g): false when she is the dam.
   auto examine = [&](int32_t k, int32_t g, uint64_t kborn) {
     if (kborn >= born || k == a.row || k == a.damp) return true;
-    const int32_t count = hv.equal(g);
+    const int32_t count = dam_count(c, hv, g, a.example);
     if (a.example) trace_count(c, k, count);
     const float p = 100.0f * static_cast<float>(count) / candbase(st, g);
     if (!(p > 80.0f)) return true;
@@ -122,7 +140,9 @@ void female_search(Ctx& c, const HapView<T>& hv) {
     const int32_t k = r.row;
     if (!fixed || r.born > limit || k == a.mgdp || k == siredam || r.dam == a.mgdp) return;
     const int32_t g = r.g;
-    const int32_t count = hv.equal(g);
+    // Clones listed together are reported whatever their count.
+    const bool listed = clonea != 0 && st.gclone[static_cast<size_t>(g)] != 0;
+    const int32_t count = dam_count(c, hv, g, a.example || listed);
     if (a.example) trace_count(c, k, count);
     const float base = candbase(st, g);
     const float pct50 = 50.0f * static_cast<float>(count) / base;

@@ -18,6 +18,7 @@ struct HapView {
   const T* w2;
   int32_t len;  // numbers compared per run: n, or n padded (see hapview<int16_t>)
   bool plain;
+  const int32_t* rest;  // Work::rest, set for these working numbers
 
   // Segments 1..n shared with genotyped index g (the count of scorework).
   int32_t shared(int32_t g) const {
@@ -31,7 +32,31 @@ struct HapView {
     const T* c2 = c1 + st.hapstride;
     return plain ? equal_plain(w1, w2, c1, c2, len) : equal_vec(w1, w2, c1, c2, len);
   }
+  // The dam count when it is at least `need`, else some count below `need`. `homo`:
+  // g's segments 1..n with equal numbers on both runs. A working number adds at most
+  // 1 on a segment, or 2 where g carries it twice, so the segments still to count
+  // add at most their nonzero working numbers plus 2 * homo.
+  int32_t equal_atleast(int32_t g, int32_t homo, int32_t need) const {
+    if (plain) return equal(g);
+    const T* c1 = st.runs<T>(g, 1);
+    const T* c2 = c1 + st.hapstride;
+    return equal_vec_bound(w1, w2, c1, c2, len, rest, 2 * homo, need);
+  }
 };
+
+// Fills w.rest for the working numbers of segments 1..n, over blocks of len numbers.
+inline void set_rest(Work& w, int32_t n, int32_t len) {
+  const int32_t blocks = (len + kBoundBlock - 1) / kBoundBlock;
+  int32_t* rest = w.rest.data();
+  rest[blocks] = 0;
+  for (int32_t b = blocks - 1; b >= 0; --b) {
+    int32_t k = 0;
+    for (int32_t s = b * kBoundBlock; s < std::min(n, (b + 1) * kBoundBlock); ++s) {
+      k += (w.w1()[s] != 0) + (w.w2()[s] != 0);
+    }
+    rest[b] = rest[b + 1] + k;
+  }
+}
 
 // The view of the working haplotypes as they stand now (segments 1..n). For a
 // 16-bit table they are copied into workhap16 first, so the view is valid until
@@ -42,7 +67,8 @@ HapView<T> hapview(const Store& st, Work& w, int32_t n);
 
 template <>
 inline HapView<int32_t> hapview<int32_t>(const Store& st, Work& w, int32_t n) {
-  return {st, w.w1(), w.w2(), n, st.refscan};
+  set_rest(w, n, n);
+  return {st, w.w1(), w.w2(), n, st.refscan, w.rest.data()};
 }
 
 template <>
@@ -57,7 +83,8 @@ inline HapView<int16_t> hapview<int16_t>(const Store& st, Work& w, int32_t n) {
   const int32_t len = padded_run(n) <= st.hapstride ? padded_run(n) : n;
   std::fill(n1 + n, n1 + len, kNoHap16);
   std::fill(n2 + n, n2 + len, kNoHap16);
-  return {st, n1, n2, len, false};
+  set_rest(w, n, len);
+  return {st, n1, n2, len, false, w.rest.data()};
 }
 
 }  // namespace tav

@@ -33,10 +33,22 @@ int32_t equal_plain(const W* w1, const W* w2, const C* c1, const C* c2, int32_t 
   return count;
 }
 
+// Segments per block of the bounded count below.
+inline constexpr int32_t kBoundBlock = 128;
+
 // The same counts, vectorised.
 int32_t shared_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n);
 int32_t shared_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n);
 int32_t equal_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n);
 int32_t equal_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n);
+
+// equal_vec for a caller that only needs counts of at least `need`: block by block
+// of kBoundBlock segments, it stops as soon as the count so far plus rest[b] (a
+// bound of what segments from block b on can add; rest[blocks] = 0) plus `extra`
+// is below `need`, and then returns a count below `need`. Otherwise the exact count.
+int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n,
+                        const int32_t* rest, int32_t extra, int32_t need);
+int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
+                        const int32_t* rest, int32_t extra, int32_t need);
 
 }  // namespace tav

@@ -1,5 +1,7 @@
 #include "search/scanrows.h"
 
+#include <algorithm>
+
 #include "input/linking.h"
 
 namespace tav {
@@ -37,9 +39,27 @@ void build_walks(const Store& st, Walks& w, Want want, Head head, Link link, Kee
   w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
 }
 
+template <class T>
+void count_homo(const Store& st, std::vector<int32_t>& homo) {
+  const int32_t n = std::max(st.xseg - 1, 0);
+  homo.assign(static_cast<size_t>(st.ngeno) + 1, 0);
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const T* a = st.runs<T>(g, 1);
+    const T* b = st.runs<T>(g, 2);
+    int32_t same = 0;
+    for (int32_t s = 0; s < n; ++s) same += a[s] == b[s];
+    homo[static_cast<size_t>(g)] = same;
+  }
+}
+
 }  // namespace
 
 void build_scan_rows(const Store& st, ScanRows& rows) {
+  if (st.narrow) {
+    count_homo<int16_t>(st, rows.homo);
+  } else {
+    count_homo<int32_t>(st, rows.homo);
+  }
   rows.males.clear();
   rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {

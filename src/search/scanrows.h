@@ -39,6 +39,8 @@ struct ScanRows {
   // The progeny of each sex class (0 male, 1 female) of every sire of a genotyped
   // animal that are his own and genotyped, as the sire-side sib walk meets them.
   Walks sibs[2];
+  // Per genotyped index: autosomal segments with the same number on both runs.
+  std::vector<int32_t> homo;
 };
 
 // The list entry of row k.

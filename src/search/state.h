@@ -22,6 +22,9 @@ struct Work {
   int32_t nseg = 0;
   std::vector<int32_t> hapside, candside, workhap;
   std::vector<int16_t> workhap16;
+  // rest[b]: nonzero working numbers on the segments from block b of kBoundBlock on
+  // (hapview.h), the bound of what those segments can add to a dam count.
+  std::vector<int32_t> rest;
 
   void create(int32_t segments) {
     nseg = segments;
@@ -29,6 +32,7 @@ struct Work {
     candside.assign(static_cast<size_t>(segments), 0);
     workhap.assign(static_cast<size_t>(segments) * 2, 0);
     workhap16.assign(static_cast<size_t>(padded_run(segments)) * 2, 0);
+    rest.assign(static_cast<size_t>(padded_run(segments)) / 32 + 2, 0);
   }
   int32_t* w1() { return workhap.data(); }
   int32_t* w2() { return workhap.data() + nseg; }
