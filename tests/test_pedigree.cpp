@@ -96,8 +96,7 @@ TEST(Pedigree, SameRowAsSireAndDamDoesNotLoop) {
   EXPECT_EQ(st.nextp(2, 1, 3), 2);
   EXPECT_EQ(st.nextp(2, 2, 3), 2);  // not 3 itself
   int visits = 0;
-  walk_progeny(st.lastp(2, 1), [&](int32_t k) { return st.nextp(2, 2, k); },
-               [&](int32_t) { return ++visits < 100; });
+  walk_progeny(st, 1, 2, [&](int32_t) { return ++visits < 100; });
   EXPECT_EQ(visits, 2);
 }
 

@@ -49,10 +49,7 @@ void daughter_search(Ctx& c, int32_t m) {
   const uint64_t born = st.birthkey[static_cast<size_t>(a.row)];
   int32_t found = 0;
   float pct = 0.0f;
-  // Each member links on through the parent that m is to it (his sire link, unless
-  // the pedigree also names him as some animal's dam).
-  auto link = [&st, m](int32_t k) { return st.nextp(3, st.sire(k) == m ? 1 : 2, k); };
-  walk_progeny(st.lastp(3, m), link, [&](int32_t k) {
+  walk_progeny(st, m, 3, [&](int32_t k) {
     if (a.example) {
       c.out.con.append(FreeLine()
                            .text("Example ")

@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (st.sire(r) >= r || st.dam(r) >= r) __builtin_trap();
       for (int k = 1; k <= 3; ++k) {
         int steps = 0;
-        tav::walk_progeny(st.lastp(k, r), [&](int32_t c) { return st.nextp(k, st.sire(c) == r ? 1 : 2, c); },
-                          [&](int32_t) { return ++steps <= st.nrec || (__builtin_trap(), false); });
+        tav::walk_progeny(st, r, k, [&](int32_t c) {
+          // Every member is a child of r, and no walk outlasts the rows.
+          if (st.sire(c) != r && st.dam(c) != r) __builtin_trap();
+          return ++steps <= st.nrec || (__builtin_trap(), false);
+        });
       }
     }
   } catch (const tavfuzz::RunEnded&) {
