@@ -2,7 +2,8 @@
 // quoted with ' or " (a doubled quote inside stands for one). A record that needs
 // more values than its line holds goes on with the next line(s); blank lines hold no
 // values; values beyond the ones wanted are ignored and the rest of the last line is
-// consumed. End of file inside a record counts as end of file.
+// consumed. End of file inside a record (after its first value) is an input error:
+// a record is never dropped because its file was cut short.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,16 @@ struct FreeField {
   static FreeField chars(char* p, int w) { return {kText, w, nullptr, p}; }
 };
 
-// Reads one record; false at end of file (also inside the record). A value that does
-// not read as a 32-bit integer where one is wanted is a fatal input error.
+// Reads one record; false at end of file before the record's first value. A value
+// that does not read as a 32-bit integer where one is wanted, or the end of the file
+// inside the record, is a fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
+
+// Adds one to a record count; more records than a count holds is an input error.
+inline void count_record(TextFile& f, int32_t& count) {
+  if (count == INT32_MAX) f.error("more than 2147483647 records");
+  ++count;
+}
 
 // Parses a whole integer token ("+12", "-3"); false when it is not one or overflows.
 bool parse_int32(std::string_view tok, int32_t& out);

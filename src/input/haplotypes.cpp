@@ -14,6 +14,7 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
+#include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
 
@@ -51,7 +52,10 @@ class Values {
     return next_token(tok);
   }
   // Ends the record: the rest of its last line is ignored.
-  void end_record() { open_ = false; }
+  void end_record() {
+    open_ = false;
+    taken_ = 0;
+  }
   // Skips one whole line (only between records).
   bool skip_line() { return f_.skip(); }
   bool fault(std::string_view msg) {
@@ -68,12 +72,17 @@ class Values {
     for (;;) {
       if (!open_) {
         std::string_view line;
-        if (!f_.next(line)) return false;
+        if (!f_.next(line)) {
+          if (taken_ == 0) return false;
+          return fault("the file ends inside a record (" + std::to_string(taken_) +
+                       " values; is the last line cut short?)");
+        }
         toks_ = FreeTokens(line);
         open_ = true;
       }
       if (toks_.next(tok, quoted_, null_)) {
         if (toks_.open_quote()) return fault("quoted value left open");
+        ++taken_;
         return true;
       }
       open_ = false;
@@ -83,6 +92,7 @@ class Values {
   TextFile& f_;
   bool strict_;
   bool open_ = false, bad_ = false, quoted_ = false, null_ = false;
+  int64_t taken_ = 0;  // values of the record read so far
   FreeTokens toks_{std::string_view()};
 };
 
@@ -138,19 +148,30 @@ int32_t count_lines(TextFile& f, int32_t cap, int32_t sofar) {
   return c;
 }
 
-void create_index_tables(Store& st, int32_t lines) {
+// The per-index tables, for the indexes of `lines` haplotype lines, and the
+// numbers of one line being read.
+void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec) {
   st.gcap = lines / 2 + lines % 2;
   st.hapstride = st.listsegs;
-  const size_t n = static_cast<size_t>(st.gcap) + 1;
+  const uint64_t idx = static_cast<uint64_t>(st.gcap) + 1;
+  TablePlan plan("haplotype tables (" + std::to_string(st.gcap) + " genotyped indexes of " +
+                 std::to_string(st.hapstride) + " segments)");
+  const size_t n = plan.add(idx, 1, sizeof(int32_t));  // ganim, grow, nhomo, gclone
+  plan.add(idx, 3, sizeof(int32_t));
+  plan.add(idx, 1, sizeof(int8_t));  // typed
+  const size_t nhap = plan.add(idx * 2, static_cast<uint64_t>(st.hapstride), sizeof(hapnum_t));
+  const size_t nvec = plan.add(static_cast<uint64_t>(std::max(st.hapstride, kEchoValues)), 1, sizeof(int32_t));
+  plan.claim();
   try {
     st.ganim.assign(n, 0);
     st.grow.assign(n, 0);
     st.nhomo.assign(n, 0);
     st.typed.assign(n, 0);
     st.gclone.assign(n, 0);
-    st.hap.assign(n * 2 * static_cast<size_t>(st.hapstride), 0);
+    st.hap.assign(nhap, 0);
+    hapvec.assign(nvec, 0);
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the haplotype tables");
+    out_of_memory("haplotype tables");
   }
 }
 
@@ -252,9 +273,9 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
   const int32_t cap = st.listsegs;
   int32_t lines = count_lines(found, cap, 0);
   if (foundpriors != nullptr) lines += count_lines(*foundpriors, cap, lines);
-  create_index_tables(st, lines);
+  Reader rd{st, {}};
+  create_index_tables(st, lines, rd.hapvec);
 
-  Reader rd{st, std::vector<int32_t>(static_cast<size_t>(std::max(st.hapstride, kEchoValues)), 0)};
   read_found(rd, found);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
 
