@@ -2,8 +2,10 @@
 // quoted with ' or " (a doubled quote inside stands for one). A record that needs
 // more values than its line holds goes on with the next line(s); blank lines hold no
 // values; values beyond the ones wanted are ignored and the rest of the last line is
-// consumed. End of file inside a record (after its first value) is an input error:
-// a record is never dropped because its file was cut short.
+// consumed. Two kinds of damage are input errors, so that no record is dropped or
+// misread silently: the end of the file inside a record (after its first value),
+// and values left over on the last line of a record that runs over several lines
+// (a line before it was cut short, and its record took the next line's values).
 #pragma once
 
 #include <cstdint>
@@ -26,8 +28,9 @@ struct FreeField {
 };
 
 // Reads one record; false at end of file before the record's first value. A value
-// that does not read as a 32-bit integer where one is wanted, or the end of the file
-// inside the record, is a fatal input error.
+// that does not read as a 32-bit integer where one is wanted, the end of the file
+// inside the record, or values left over after a record over several lines, is a
+// fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
 
 // Adds one to a record count; more records than a count holds is an input error.

@@ -51,10 +51,20 @@ class Values {
     std::string_view tok;
     return next_token(tok);
   }
-  // Ends the record: the rest of its last line is ignored.
-  void end_record() {
+  // Ends the record: the rest of its last line is ignored, unless the record ran
+  // over several lines (then a line before it was cut short). False when bad.
+  bool end_record() {
+    std::string_view tok;
+    const int64_t lines = lines_;
+    const bool left = open_ && lines > 1 && toks_.next(tok, quoted_, null_);
     open_ = false;
     taken_ = 0;
+    lines_ = 0;
+    if (left) {
+      return fault("values left over after a record that runs over " + std::to_string(lines) +
+                   " lines (is a line before it cut short?)");
+    }
+    return !bad_;
   }
   // Skips one whole line (only between records).
   bool skip_line() { return f_.skip(); }
@@ -79,10 +89,13 @@ class Values {
         }
         toks_ = FreeTokens(line);
         open_ = true;
+        used_ = false;
       }
       if (toks_.next(tok, quoted_, null_)) {
         if (toks_.open_quote()) return fault("quoted value left open");
         ++taken_;
+        if (!used_) ++lines_;
+        used_ = true;
         return true;
       }
       open_ = false;
@@ -92,7 +105,9 @@ class Values {
   TextFile& f_;
   bool strict_;
   bool open_ = false, bad_ = false, quoted_ = false, null_ = false;
+  bool used_ = false;  // the open line gave the record a value
   int64_t taken_ = 0;  // values of the record read so far
+  int64_t lines_ = 0;  // lines that gave the record values
   FreeTokens toks_{std::string_view()};
 };
 
@@ -104,19 +119,18 @@ struct HapHead {
 // block number equals the selector. False when the file has no haplotype lines.
 bool skip_start(Values& v) {
   int32_t sel = 0;
-  if (!v.next_int(sel)) return false;
-  v.end_record();
+  if (!v.next_int(sel) || !v.end_record()) return false;
   if (!v.skip_line()) return false;
   for (;;) {
     int32_t anim = 0, pnt = 0, block = 0;
-    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block)) return false;
-    v.end_record();
+    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block) || !v.end_record()) return false;
     if (block == sel) return true;
   }
 }
 
 // One haplotype record; its numbers go to hapvec[0..n-1] (passed over when hapvec
-// is null). n must lie in 0..cap. False at end of file (also inside the record).
+// is null). n must lie in 0..cap. False at end of file, or when the record is bad
+// (the strict reader has then ended the run).
 bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
   if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
@@ -128,8 +142,7 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   for (int32_t s = 0; s < h.n; ++s) {
     if (!(hapvec != nullptr ? v.next_int(hapvec[s]) : v.skip_value())) return false;
   }
-  v.end_record();
-  return true;
+  return v.end_record();
 }
 
 // Haplotype lines of one file, as the reading pass will see them (it stops at the
