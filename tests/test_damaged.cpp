@@ -171,8 +171,10 @@ TEST(Damaged, ValuesAndRecords) {
       // the next record starts at the wrong value.
       {"ped-cutmiddle", false, {{"pedigree.file", "M 101 0 0\nM 102 0 0 20000101 A102\n"}}, 3,
        " tavrel: input error in pedigree.file line 2: values left over after a record that runs over 2 lines"},
-      {"ped-empty", false, {{"pedigree.file", ""}, {"hap.found", ""}, {"hap.filled", ""}}, 0, "          0 records in pedigree.file\n"},
-      {"ped-blank", false, {{"pedigree.file", "\n  \n\t\n\n"}, {"hap.found", ""}, {"hap.filled", ""}}, 0, "          0 records in pedigree.file\n"},
+      {"ped-empty", false, {{"pedigree.file", ""}, {"hap.found", ""}, {"hap.filled", ""}}, 0,
+       "          0 records in pedigree.file\n"},
+      {"ped-blank", false, {{"pedigree.file", "\n  \n\t\n\n"}, {"hap.found", ""}, {"hap.filled", ""}}, 0,
+       "          0 records in pedigree.file\n"},
       // A 1 MB identifier keeps its first 17 characters; the next record reads right.
       {"ped-mbline", true, {{"pedigree.file", "M 102 0 0 20000101 " + kMB + "\nM 101 0 0 20000101 A101\n"}}, 0,
        "          2 records in pedigree.file\n", "NewAnimPed", std::string(17, 'X') + "\n"},
@@ -378,6 +380,11 @@ TEST(Damaged, SoundInputsThatLookOdd) {
        {{"hap.list", "1\nt\n" + L(1, 1, 1) + L(1, 1, 2)}, {"hap.Xseg", "x\n3\n"},
         {"hap.found", "1\nt\n0 0 1\n101 1 1 2 8 9\n101 2 1 1 7\n"}},
        0, "       101   2     1        7      9      0      0      0\n"},
+      // The sizes come from every line of the selected block, the line the second
+      // pass skips included: a length above 9999 there is only shown (found by the
+      // list fuzzer, whose check expected otherwise).
+      {"skippedlong", false, {{"hap.list", "3\nt\n" + L(1, 3, 1, 10000) + L(1, 3, 1) + L(1, 3, 2) + L(1, 3, 3)}}, 0,
+       " maxhap maxlen segs =          1     10000         3\n"},
       // A record over several lines, with blank lines between.
       {"overlines", false, {{"hap.found", "1\nt\n0 0 1\n101 1 1\n\n3 1\n2 3\n101 2 1 3 1 2 3\n"}}, 0,
        "       101   1     3        1      2      3      0      0\n"},
