@@ -13,12 +13,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "search/report.h"
 #include "search/scanrows.h"
 #include "search/search.h"
 #include "search/steps.h"
+#include "store/tablesize.h"
 
 namespace tav {
 
@@ -118,16 +121,30 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const int32_t n = std::max(st.xseg - 1, 0);
   const int32_t nseg = std::max({st.segs, n, 1});
   const bool priors = st.npriors >= 1;
-  Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1), ngeno);
-  std::atomic<int32_t> counter{1};
+  const int nthreads = std::max(omp_get_max_threads(), 1);
+  // Every allocation of the search happens here, before the threads start: a table
+  // that cannot be created ends the run with a message, never inside a thread.
+  TablePlan plan("search work arrays (" + std::to_string(nthreads) + " threads, " + std::to_string(nseg) +
+                 " segments)");
+  plan.add(static_cast<uint64_t>(nthreads) * 4, static_cast<uint64_t>(nseg), sizeof(int32_t));
+  plan.add(static_cast<uint64_t>(st.nrec) + 1, 1, sizeof(int32_t));  // male scan rows at most
+  plan.claim();
+  std::vector<Work> works;
   std::vector<int32_t> males;
-  male_scan_rows(st, males);
+  try {
+    works.resize(static_cast<size_t>(nthreads));
+    for (Work& w : works) w.create(nseg);
+    male_scan_rows(st, males);
+  } catch (const std::bad_alloc&) {
+    out_of_memory("search work arrays");
+  }
+  Committer com(best, extra, nsearched, 64 * nthreads, ngeno);
+  std::atomic<int32_t> counter{1};
   const int32_t nmales = static_cast<int32_t>(males.size());
 
-#pragma omp parallel
+#pragma omp parallel num_threads(nthreads)
   {
-    Work w;
-    w.create(nseg);
+    Work& w = works[static_cast<size_t>(omp_get_thread_num())];
     Anim a;
     for (;;) {
       const int32_t gi = counter.fetch_add(1, std::memory_order_relaxed);

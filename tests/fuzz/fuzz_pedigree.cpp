@@ -26,15 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tav::link_parents(st, nullptr);
     tav::build_progeny_lists(st);
     tav::mark_population(st, pop);
-    // Every list walk ends, and every link points to an earlier row.
+    tavfuzz::check_links(st);
+    // Every walk the search makes over a list ends within the rows.
     for (int32_t r = 1; r <= st.nrec; ++r) {
-      if (st.sire(r) >= r || st.dam(r) >= r) __builtin_trap();
       for (int k = 1; k <= 3; ++k) {
         int steps = 0;
         tav::walk_progeny(st, r, k, [&](int32_t c) {
           // Every member is a child of r, and no walk outlasts the rows.
-          if (st.sire(c) != r && st.dam(c) != r) __builtin_trap();
-          return ++steps <= st.nrec || (__builtin_trap(), false);
+          if (st.sire(c) != r && st.dam(c) != r) tavfuzz::broken("walk member");
+          return ++steps <= st.nrec || (tavfuzz::broken("walk"), false);
         });
       }
     }

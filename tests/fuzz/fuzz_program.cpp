@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tav::count_homozygosity(st);
     tav::read_filled(st, filled, nullptr);
     tav::read_clonekeys(st, keys);
+    tavfuzz::check_links(st);
+    tavfuzz::check_genotyped(st);
     static tav::OutFile best, extra;
     if (!best.is_open()) {
       best.open("/dev/null");
