@@ -164,9 +164,10 @@ TEST(Damaged, ValuesAndRecords) {
        " tavrel: input error in pedigree.file line 2: quoted value where a number belongs"},
       {"ped-nullvalue", false, {{"pedigree.file", ped + "M,102,,0,20000101,A102\n"}}, 3,
        " tavrel: input error in pedigree.file line 2: empty value where a number belongs"},
-      // Cut off by a full disk inside the last record: never dropped silently.
-      {"ped-cutlast", false, {{"pedigree.file", ped + "M 102 0 0 2000"}}, 3,
-       " tavrel: input error in pedigree.file line 2: the file ends inside a record (5 of 6 values"},
+      // Cut off inside the last record: the end of the file inside a record counts as
+      // the end of the file, so the records before it are read and the cut one is not.
+      {"ped-cutlast", false, {{"pedigree.file", ped + "M 102 0 0 2000"}}, 0,
+       "          1 records in pedigree.file\n"},
       // A short line inside the file takes its missing values from the next line, so
       // the next record starts at the wrong value.
       {"ped-cutmiddle", false, {{"pedigree.file", "M 101 0 0\nM 102 0 0 20000101 A102\n"}}, 3,
@@ -193,16 +194,16 @@ TEST(Damaged, ValuesAndRecords) {
        " tavrel: input error in pedigree.priors line 1: 'x101' is not a number"},
       {"pri-openquote", true, {{"pedigree.priors", "M 101 0 0 \"20000101 A101\n"}}, 3,
        " tavrel: input error in pedigree.priors line 1: quoted value left open"},
-      {"pri-cutlast", true, {{"pedigree.priors", "M 101 0 0 20000101 A101\nM 90"}}, 3,
-       " tavrel: input error in pedigree.priors line 2: the file ends inside a record (2 of 6 values"},
+      {"pri-cutlast", true, {{"pedigree.priors", "M 101 0 0 20000101 A101\nM 90"}}, 0,
+       "          1 records in pedigree.priors\n"},
       // Blank lines only: no records, so no rerun.
       {"pri-blank", true, {{"pedigree.priors", "\n\n   \n"}}, 0, "          0 records in pedigree.priors\n"},
 
       // ../pedigrees.txt
       {"pop-nonnum", false, {{"../pedigrees.txt", "M 201 101 0\nF 202 0 1O2\n"}}, 3,
        " tavrel: input error in ../pedigrees.txt line 2: '1O2' is not a number"},
-      {"pop-cutlast", false, {{"../pedigrees.txt", "M 201 101 0\nF 202"}}, 3,
-       " tavrel: input error in ../pedigrees.txt line 2: the file ends inside a record (2 of 4 values"},
+      {"pop-cutlast", false, {{"../pedigrees.txt", "M 201 101 0\nF 202"}}, 0,
+       "          1 records read from pedigrees.txt\n"},
       {"pop-empty", false, {{"../pedigrees.txt", ""}}, 0, "          0 records read from pedigrees.txt\n"},
       {"pop-mbline", false, {{"../pedigrees.txt", "M 201 101 0 " + kMB + "\nF 202 0 102\n"}}, 0,
        "          2 records read from pedigrees.txt\n"},
@@ -284,8 +285,8 @@ TEST(Damaged, ValuesAndRecords) {
        " tavrel: input error in hap.found line 6: quoted value left open"},
       {"found-selector", false, {{"hap.found", "one\nt\n0 0 1\n"}}, 3,
        " tavrel: input error in hap.found line 1: 'one' is not a number"},
-      {"found-cutlast", false, {{"hap.found", kFound + "102 1 1 3 4 5 6\n102 2 1 3 4 5"}}, 3,
-       " tavrel: input error in hap.found line 7: the file ends inside a record (6 values"},
+      {"found-cutlast", false, {{"hap.found", kFound + "102 1 1 3 4 5 6\n102 2 1 3 4 5"}}, 0,
+       "          3 records read from hap.found (unit 26)\n"},
       // A short line inside the file takes the next line's first value, and the rest
       // of that line is left over.
       {"found-cutmiddle", false, {{"hap.found", kFound + "102 1 1 3 1 2\n102 2 1 3 1 2 3\n"}}, 3,
@@ -302,8 +303,8 @@ TEST(Damaged, ValuesAndRecords) {
       // hap.foundpriors
       {"foundp-nonnum", true, {{"hap.foundpriors", kFound + "102 1 1 3 1 x 3\n"}}, 3,
        " tavrel: input error in hap.foundpriors line 6: 'x' is not a number"},
-      {"foundp-cutlast", true, {{"hap.foundpriors", kFound + "102 1 1"}}, 3,
-       " tavrel: input error in hap.foundpriors line 6: the file ends inside a record (3 values"},
+      {"foundp-cutlast", true, {{"hap.foundpriors", kFound + "102 1 1"}}, 0,
+       "          6 records read from hap.found and hap.foundpriors\n"},
       {"foundp-toolong", true, {{"hap.foundpriors", kFound + "102 1 1 9 1 2 3 4 5 6 7 8 9\n"}}, 3,
        " tavrel: input error in hap.foundpriors line 6: the line carries 9 haplotype numbers, more than the 3"},
       {"foundp-empty", true, {{"hap.foundpriors", ""}}, 0,
@@ -325,8 +326,8 @@ TEST(Damaged, ValuesAndRecords) {
        " tavrel: input error in hap.filled line 3: 'one' is not a number"},
       {"filled-overflow", false, {{"hap.filled", "t\nt\n101 4294967297\n"}}, 3,
        " tavrel: input error in hap.filled line 3: '4294967297' is not a number"},
-      {"filled-cutlast", false, {{"hap.filled", "t\nt\n101 1\n102"}}, 3,
-       " tavrel: input error in hap.filled line 4: the file ends inside a record (1 of 2 values"},
+      {"filled-cutlast", false, {{"hap.filled", "t\nt\n101 1\n102"}}, 0,
+       "          1 records read from hap.filled (unit 27)\n"},
       {"filled-titleonly", false, {{"hap.filled", "t\n"}}, 0, "          0 records read from hap.filled (unit 27)\n"},
       {"filled-blank", false, {{"hap.filled", "\n\n\n\n"}}, 0, "          0 records read from hap.filled (unit 27)\n"},
       // The genotypes after the code are not read, however long.
@@ -340,8 +341,8 @@ TEST(Damaged, ValuesAndRecords) {
       // hap.filledpriors
       {"filledp-nonnum", true, {{"hap.filledpriors", "t\nt\n101 '1'\n"}}, 3,
        " tavrel: input error in hap.filledpriors line 3: quoted value where a number belongs"},
-      {"filledp-cutlast", true, {{"hap.filledpriors", "t\nt\n101"}}, 3,
-       " tavrel: input error in hap.filledpriors line 3: the file ends inside a record (1 of 2 values"},
+      {"filledp-cutlast", true, {{"hap.filledpriors", "t\nt\n101"}}, 0,
+       "          2 records read from hap.filled (unit 27)\n"},
       {"filledp-nohap", true, {{"hap.filledpriors", "t\nt\n90 5\n"}}, 14,
        " hap.found missing for animal in hap.filledpriors!        90\n"},
 
@@ -350,8 +351,8 @@ TEST(Damaged, ValuesAndRecords) {
        " tavrel: input error in clone.keys line 2: 'two' is not a number"},
       {"keys-overflow", false, {{"clone.keys", "101 1\n102 99999999999\n"}}, 3,
        " tavrel: input error in clone.keys line 2: '99999999999' is not a number"},
-      {"keys-cutlast", false, {{"clone.keys", "101 1\n102"}}, 3,
-       " tavrel: input error in clone.keys line 2: the file ends inside a record (1 of 2 values"},
+      {"keys-cutlast", false, {{"clone.keys", "101 1\n102"}}, 0,
+       "          1 records read from clone.keys\n"},
       {"keys-empty", false, {{"clone.keys", ""}}, 0, "          0 records read from clone.keys\n"},
       {"keys-blank", false, {{"clone.keys", "\n \n"}}, 0, "          0 records read from clone.keys\n"},
       {"keys-mbline", false, {{"clone.keys", "101 1 " + kMB + "\n102 2\n"}}, 0,

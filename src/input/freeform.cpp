@@ -72,12 +72,8 @@ bool read_record(TextFile& f, const FreeField* fields, int n) {
   int lines = 0;  // lines that gave the record values
   std::string_view line;
   while (got < n) {
-    if (!f.next(line)) {
-      if (got == 0) return false;
-      // A record that has begun is never dropped: the file was cut short.
-      f.error("the file ends inside a record (" + std::to_string(got) + " of " + std::to_string(n) +
-              " values; is the last line cut short?)");
-    }
+    // The end of the file inside a record counts as the end of the file.
+    if (!f.next(line)) return false;
     FreeTokens toks(line);
     std::string_view v;
     bool quoted = false, null = false;

@@ -2,10 +2,10 @@
 // quoted with ' or " (a doubled quote inside stands for one). A record that needs
 // more values than its line holds goes on with the next line(s); blank lines hold no
 // values; values beyond the ones wanted are ignored and the rest of the last line is
-// consumed. Two kinds of damage are input errors, so that no record is dropped or
-// misread silently: the end of the file inside a record (after its first value),
-// and values left over on the last line of a record that runs over several lines
-// (a line before it was cut short, and its record took the next line's values).
+// consumed. The end of the file inside a record counts as the end of the file.
+// Values left over on the last line of a record that runs over several lines are an
+// input error: a line before it was cut short, its record took the next line's
+// values, and every record after it would start at the wrong value.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,9 @@ struct FreeField {
   static FreeField chars(char* p, int w) { return {kText, w, nullptr, p}; }
 };
 
-// Reads one record; false at end of file before the record's first value. A value
-// that does not read as a 32-bit integer where one is wanted, the end of the file
-// inside the record, or values left over after a record over several lines, is a
-// fatal input error.
+// Reads one record; false at end of file (also inside the record). A value that
+// does not read as a 32-bit integer where one is wanted, or values left over after
+// a record over several lines, is a fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
 
 // Adds one to a record count; more records than a count holds is an input error.

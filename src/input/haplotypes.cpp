@@ -82,11 +82,8 @@ class Values {
     for (;;) {
       if (!open_) {
         std::string_view line;
-        if (!f_.next(line)) {
-          if (taken_ == 0) return false;
-          return fault("the file ends inside a record (" + std::to_string(taken_) +
-                       " values; is the last line cut short?)");
-        }
+        // The end of the file inside a record counts as the end of the file.
+        if (!f_.next(line)) return false;
         toks_ = FreeTokens(line);
         open_ = true;
         used_ = false;
