@@ -91,11 +91,12 @@ void first_pass(Store& st, TextFile& f) {
 void create_catalogue(Store& st) {
   st.listsegs = st.segs;
   TablePlan plan("haplotype list (" + std::to_string(st.listsegs) + " segments)");
-  const size_t n = plan.add(static_cast<uint64_t>(st.listsegs) + 1, 2, sizeof(int32_t));
+  const size_t n = plan.add(static_cast<uint64_t>(st.listsegs) + 1, 1, sizeof(int32_t));  // locus
+  plan.add(static_cast<uint64_t>(st.listsegs) + 1, 1, sizeof(int32_t));                   // seglen
   plan.claim();
   try {
-    st.locus.assign(n / 2, 0);
-    st.seglen.assign(n / 2, 0);
+    st.locus.assign(n, 0);
+    st.seglen.assign(n, 0);
   } catch (const std::bad_alloc&) {
     out_of_memory("haplotype list");
   }

@@ -57,7 +57,9 @@ int32_t count_pedigree(TextFile& f) {
   PedRecord r;
   int32_t n = 0;
   while (read_ped_record(f, r)) {
-    if (n == kMaxRows) f.error("more than " + std::to_string(kMaxRows) + " records (the largest pedigree the tables hold)");
+    if (n == kMaxRows) {
+      f.error("more than " + std::to_string(kMaxRows) + " records (the largest pedigree the tables hold)");
+    }
     ++n;
   }
   f.rewind();
