@@ -32,15 +32,20 @@ void fill_state(Ctx& c, int32_t gi, int32_t row) {
 
 }  // namespace
 
-bool search_animal(Ctx& c, int32_t gi) {
+void take_up(Ctx& c, int32_t gi) {
   const Store& st = c.st;
-  const int32_t row = st.grow[static_cast<size_t>(gi)];
-  if (c.priors && st.newhap[static_cast<size_t>(row)] == 0) return false;
-  fill_state(c, gi, row);
+  fill_state(c, gi, st.grow[static_cast<size_t>(gi)]);
   if (c.n > 0) {
     std::copy_n(st.hapline(gi, 1), c.n, c.w.w1());
     std::copy_n(st.hapline(gi, 2), c.n, c.w.w2());
   }
+}
+
+bool search_animal(Ctx& c, int32_t gi) {
+  const Store& st = c.st;
+  const int32_t row = st.grow[static_cast<size_t>(gi)];
+  if (c.priors && st.newhap[static_cast<size_t>(row)] == 0) return false;
+  take_up(c, gi);
   check_dam(c);
   check_sire(c);
   if (c.a.damstatus == 1) {
