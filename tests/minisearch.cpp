@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
-#include "search/report.h"
-#include "search/score.h"
+#include "input/linking.h"
+#include "search/steps.h"
 
 namespace tavtest {
 
@@ -23,20 +24,82 @@ std::vector<int32_t> plain(int32_t base, int32_t segs) {
   return mix(base, std::vector<int32_t>(static_cast<size_t>(segs)), 1, 0);
 }
 
+std::vector<int32_t> carrying(int32_t n, int32_t shared, int32_t first, int32_t other) {
+  std::vector<int32_t> h(static_cast<size_t>(n));
+  for (int32_t s = 1; s <= n; ++s) h[static_cast<size_t>(s - 1)] = (s <= shared ? first : other) + s;
+  return h;
+}
+
+std::vector<int32_t> hap_of(int32_t segs, int32_t k, int32_t a, int32_t b) {
+  std::vector<int32_t> v(static_cast<size_t>(segs), b);
+  std::fill_n(v.begin(), std::min(k, segs), a);
+  return v;
+}
+
 int32_t MiniSearch::add(const MiniAnimal& an) {
   rows_.push_back(an);
   return static_cast<int32_t>(rows_.size());
 }
 
+int32_t MiniSearch::add(char sex, int32_t sire, int32_t dam, const std::string& date, const std::string& id) {
+  MiniAnimal an;
+  an.sex = sex;
+  an.sire = sire;
+  an.dam = dam;
+  an.date = date;
+  an.id = id;
+  return add(an);
+}
+
+void MiniSearch::haps(int32_t row, std::vector<int32_t> h1, std::vector<int32_t> h2, int8_t typed) {
+  MiniAnimal& an = animal(row);
+  an.h1 = std::move(h1);
+  an.h2 = std::move(h2);
+  an.typed = typed;
+}
+
+namespace {
+
+// A text stored in a fixed-width field: cut, or padded with blanks, as the
+// pedigree reader stores it.
+void put_text(char* field, const std::string& text, size_t width) {
+  const std::string padded = (text + std::string(width, ' ')).substr(0, width);
+  std::memcpy(field, padded.data(), width);
+}
+
+}  // namespace
+
 void MiniSearch::build(bool priors) {
   priors_ = priors;
+  ctx_.reset();
   const int32_t nrec = static_cast<int32_t>(rows_.size());
   st = Store{};
   st.nrec = st.nfile = nrec;
-  st.maxkey = 2 * nrec + 2;
-  st.segs = st.hapstride = segs_;
-  st.xseg = xseg_;
+  st.maxkey = 2 * nrec;
   create_pedigree_tables(st);
+  for (int32_t r = 1; r <= nrec; ++r) {
+    const MiniAnimal& an = animal(r);
+    st.sexv[static_cast<size_t>(r)] = an.sex;
+    st.set_parent(1, r, an.sire);
+    st.set_parent(2, r, an.dam);
+    put_text(st.ids.data() + static_cast<size_t>(r + 1) * kIdLen, an.id, kIdLen);
+    char* date = st.birth.data() + static_cast<size_t>(r) * kDateLen;
+    put_text(date, an.date, kDateLen);
+    st.birthkey[static_cast<size_t>(r)] = date_key(date);
+  }
+  build_progeny_lists(st);
+  for (int32_t r = 1; r <= nrec; ++r) {
+    const int32_t kind = animal(r).outside;
+    if (kind == 0) continue;
+    if (kind != 2 && kind != 3) throw std::invalid_argument("outside progeny is of kind 2 or 3");
+    int32_t* last = st.lastprog.data() + static_cast<size_t>(r) * 3;
+    if (last[kind - 1] == 0) last[kind - 1] = -1;
+    if (last[0] == 0) last[0] = -1;
+  }
+
+  st.segs = segs;
+  st.xseg = xseg;
+  st.hapstride = std::max({segs, xseg - 1, 1});
   int32_t ngeno = 0;
   for (const auto& an : rows_) ngeno += an.h1.empty() ? 0 : 1;
   st.ngeno = st.gcap = ngeno;
@@ -46,110 +109,61 @@ void MiniSearch::build(bool priors) {
   st.nhomo.assign(gn, 0);
   st.typed.assign(gn, 0);
   st.gclone.assign(gn, 0);
-  st.hap.assign(gn * 2 * static_cast<size_t>(segs_), 0);
+  st.hap.assign(gn * 2 * static_cast<size_t>(st.hapstride), 0);
   int32_t g = 0;
   for (int32_t r = 1; r <= nrec; ++r) {
-    const MiniAnimal& an = rows_[static_cast<size_t>(r - 1)];
-    st.sexv[static_cast<size_t>(r)] = an.sex;
-    st.set_parent(1, r, an.sire);
-    st.set_parent(2, r, an.dam);
-    std::string id = (an.id + std::string(kIdLen, ' ')).substr(0, kIdLen);
-    std::memcpy(st.ids.data() + static_cast<size_t>(r + 1) * kIdLen, id.data(), kIdLen);
-    std::memcpy(st.birth.data() + static_cast<size_t>(r) * kDateLen, an.date.data(), kDateLen);
-    st.birthkey[static_cast<size_t>(r)] = date_key(an.date.data());
-    for (int j = 1; j <= 2; ++j) {
-      const int32_t p = st.parent(j, r);
-      if (p > 0) st.lastprog[static_cast<size_t>(p) * 3] = r;  // any nonzero head will do here
-    }
+    const MiniAnimal& an = animal(r);
     if (an.h1.empty()) continue;
     ++g;
+    const size_t gs = static_cast<size_t>(g);
     st.gidx[static_cast<size_t>(r + 1)] = g;
-    st.ganim[static_cast<size_t>(g)] = r;
-    st.grow[static_cast<size_t>(g)] = r;
-    st.typed[static_cast<size_t>(g)] = an.typed;
-    std::copy(an.h1.begin(), an.h1.end(), st.hapline_mut(g, 1));
-    std::copy(an.h2.begin(), an.h2.end(), st.hapline_mut(g, 2));
-    int32_t homo = 0;
-    for (size_t s = 0; s < an.h1.size(); ++s) homo += an.h1[s] == an.h2[s];
-    st.nhomo[static_cast<size_t>(g)] = homo;
+    st.ganim[gs] = r;
+    st.grow[gs] = r;
+    st.typed[gs] = an.typed;
+    st.gclone[gs] = an.clone;
+    const size_t stride = static_cast<size_t>(st.hapstride);
+    std::copy_n(an.h1.begin(), std::min(an.h1.size(), stride), st.hapline_mut(g, 1));
+    std::copy_n(an.h2.begin(), std::min(an.h2.size(), stride), st.hapline_mut(g, 2));
+    for (int32_t s = 0; s < segs; ++s) st.nhomo[gs] += st.hapline(g, 1)[s] == st.hapline(g, 2)[s];
   }
-  for (int32_t r = 1; r <= nrec; ++r) {
-    const int32_t p = rows_[static_cast<size_t>(r - 1)].progeny;
-    if (p != 0) st.lastprog[static_cast<size_t>(r) * 3] = p;
-  }
-  w.create(std::max(segs_, 1));
+  w.create(std::max({segs, xseg - 1, 1}));
+}
+
+Ctx& MiniSearch::take_up(int32_t row) {
+  if (st.genoidx(row) <= 0) throw std::invalid_argument("only animals with haplotypes are taken up");
+  ctx_.reset();
+  Ctx& c = ctx_.emplace(Ctx{st, w, a, out, std::max(st.xseg - 1, 0), priors_});
+  out.clear();
+  tav::take_up(c, st.genoidx(row));
+  return c;
 }
 
 Ctx& MiniSearch::start(int32_t row) {
-  const int32_t n = std::max(xseg_ - 1, 0);
-  ctx_.reset();
-  Ctx& c = ctx_.emplace(Ctx{st, w, a, out, n, priors_});
+  Ctx& c = take_up(row);
+  check_dam(c);
+  check_sire(c);
   out.clear();
-  a = Anim{};
-  a.row = row;
-  a.gi = st.genoidx(row);
-  a.maxsearch = priors_ ? st.nrec : row - 1;
-  a.sexlist = st.female(row) ? 2 : 1;
-  a.dam = st.dam(row);
-  a.sire = st.sire(row);
-  a.matchbase = static_cast<float>(st.nhomo[static_cast<size_t>(a.gi)] + st.xseg - 1);
-  const char* code = " I";
-  if (a.dam <= 0) {
-    code = " 0";
-  } else if (st.genoidx(a.dam) <= 0) {
-    code = " P";
-  } else if (st.typed[static_cast<size_t>(st.genoidx(a.dam))] > 0) {
-    code = " G";
-  }
-  std::memcpy(a.damcode, code, 2);
-  a.example = st.animid(row) == std::string_view(kExampleId, kIdLen);
-  std::copy_n(st.hapline(a.gi, 1), n, w.w1());
-  std::copy_n(st.hapline(a.gi, 2), n, w.w2());
-
-  // Dam and sire checks.
-  auto pct = [&](int32_t cnt) { return static_cast<float>(cnt) * 100.0f / a.matchbase; };
-  if (a.dam > 0 && st.genoidx(a.dam) > 0) {
-    std::fill(w.hapside.begin(), w.hapside.end(), 0);
-    if (pct(scoreparent(st, w, a.gi, st.genoidx(a.dam), false, n)) < 40.0f) {
-      a.damstatus = -1;
-      a.dam = 0;
-    } else {
-      a.damstatus = 1;
-    }
-  }
-  if (a.sire <= 0) {
-    a.set_kind("SIRE");
-  } else if (st.genoidx(a.sire) <= 0) {
-    a.set_kind("PGS ");
-  } else {
-    std::fill(w.hapside.begin(), w.hapside.end(), 0);
-    if (pct(scoreparent(st, w, a.gi, st.genoidx(a.sire), true, n)) < 60.0f) {
-      a.sire = 0;
-      a.sirestatus = -1;
-      a.set_kind("SIRE");
-      std::copy_n(st.hapline(a.gi, 1), n, w.w1());
-      std::copy_n(st.hapline(a.gi, 2), n, w.w2());
-    } else {
-      a.sirestatus = 1;
-      a.set_kind("MGS ");
-    }
-  }
-  // Maternal-grandsire check.
-  a.mgs = st.parent(1, a.dam);
-  a.pgs = st.parent(1, a.sire);
-  a.mgd = st.parent(2, a.dam);
-  const bool p = (a.kind_is("MGS ") && a.mgs > 0) || (a.kind_is("PGS ") && a.pgs > 0);
-  a.set_code(p ? " P  " : " 0  ");
-  if (st.genoidx(a.mgs) > 0) {
-    std::fill(w.hapside.begin(), w.hapside.end(), 0);
-    a.mgsmatch = scorework(st, w, st.genoidx(a.mgs), n);
-    if (static_cast<float>(a.mgsmatch) < 0.25f * static_cast<float>(n)) {
-      writeverdict(out.con, st, row, a.mgs, " MGS  match only ",
-                   static_cast<float>(a.mgsmatch) * 100.0f / static_cast<float>(n), kExp45);
-      a.traceflag = 1;
-    }
-  }
+  check_mgs(c);
   return c;
+}
+
+Ctx& MiniSearch::past_scan(int32_t row) {
+  Ctx& c = take_up(row);
+  relatives();
+  return c;
+}
+
+void MiniSearch::relatives() {
+  auto known = [](int32_t r) { return r > 0 ? r : -1; };
+  a.damp = known(a.dam);
+  a.mgsp = known(st.sire(a.dam));
+  a.mgdp = known(st.dam(a.dam));
+}
+
+void MiniSearch::reject_dam() {
+  a.damstatus = -1;
+  a.dam = 0;
+  relatives();
 }
 
 }  // namespace tavtest

@@ -24,7 +24,7 @@ MiniAnimal cand(const std::string& id, int32_t base, int32_t from, int32_t to, b
   MiniAnimal c;
   c.id = id;
   c.date = "19950101";
-  c.progeny = -1;
+  c.outside = 2;
   c.h1 = mix(base, paternal ? kH1 : kH2, from, to);
   c.h2 = plain(base + 1, kSegs);
   return c;
@@ -121,8 +121,8 @@ TEST(AncScan, CandidateFilter) {
       {"born on the limit", [](MiniAnimal& x, const Family&) { x.date = "20020601"; }, true},
       {"born a day later", [](MiniAnimal& x, const Family&) { x.date = "20020602"; }, false},
       {"no birth date", [](MiniAnimal& x, const Family&) { x.date = "00000000"; }, true},
-      {"no progeny", [](MiniAnimal& x, const Family&) { x.progeny = 0; }, false},
-      {"progeny in the population only", [](MiniAnimal& x, const Family&) { x.progeny = -1; }, true},
+      {"no progeny", [](MiniAnimal& x, const Family&) { x.outside = 0; }, false},
+      {"progeny in the population only", [](MiniAnimal& x, const Family&) { x.outside = 2; }, true},
       {"son of the MGS", [](MiniAnimal& x, const Family& f) { x.sire = f.mgs; }, false},
       {"son of the MGD", [](MiniAnimal& x, const Family& f) { x.dam = f.mgd; }, false},
       {"son of the dam", [](MiniAnimal& x, const Family& f) { x.dam = f.dam; }, false},
@@ -329,7 +329,7 @@ TEST(AncScan, PriorsModeSkipsTheAnimalItself) {
   Family f;
   const int32_t row = f.animal(0, 0);
   f.m.animal(row).sex = 'M';
-  f.m.animal(row).progeny = -1;
+  f.m.animal(row).outside = 2;
   const int32_t later = f.m.add(cand("LATER", 70, 1, 3));
   f.m.build(true);
   Ctx& c = f.m.start(row);
@@ -343,7 +343,7 @@ TEST(AncScan, NoAutosomalSegment) {
   for (bool mgs_kind : {true, false}) {
     MiniSearch m(1, 1);
     const int32_t sire = m.add({'M', 0, 0, "19980101", "SIRE", {5}, {6}, 1, 0});
-    const int32_t x = m.add({'M', 0, 0, "19950101", "X", {7}, {8}, 1, -1});
+    const int32_t x = m.add({'M', 0, 0, "19950101", "X", {7}, {8}, 1, 2});
     const int32_t row = m.add({'M', mgs_kind ? sire : 0, 0, "20050601", "ANIMAL", {1}, {2}, 1, 0});
     m.build();
     Ctx& c = m.start(row);

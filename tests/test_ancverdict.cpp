@@ -24,7 +24,7 @@ MiniAnimal cand(const std::string& id, int32_t base, int32_t from, int32_t to, b
   MiniAnimal c;
   c.id = id;
   c.date = "19950101";
-  c.progeny = -1;
+  c.outside = 2;
   c.h1 = mix(base, paternal ? kH1 : kH2, from, to);
   c.h2 = plain(base + 1, kSegs);
   return c;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "handstore.h"
+#include "minisearch.h"
 #include "search/score.h"
 #include "search/steps.h"
 
@@ -22,7 +22,7 @@ constexpr int32_t kN = 10;
 std::vector<int32_t> own(int32_t first) { return carrying(kN, kN, first, 0); }
 std::vector<int32_t> unique(int32_t r) { return carrying(kN, 0, 0, 5000 + 100 * r); }
 // A female sharing the animal's maternal haplotype on `j` segments.
-void maternal(HandStore& h, int32_t r, int j) { h.haps(r, carrying(kN, j, 200, 3000 + 100 * r), unique(r)); }
+void maternal(MiniSearch& h, int32_t r, int j) { h.haps(r, carrying(kN, j, 200, 3000 + 100 * r), unique(r)); }
 
 std::string dam_line(char sex, const std::string& damcode, const std::string& tag, const std::string& code,
                      const std::string& anc, const std::string& dam, double pct) {
@@ -43,7 +43,7 @@ struct Daughter {
 };
 
 struct DaughterFamily {
-  HandStore h;
+  MiniSearch h{kN, kN + 1};
   int32_t rec = 0, animal = 0;
 
   // recdam: -1 none, else REC's haplotypes: 0 none, 1 typed, 2 imputed only.
@@ -62,12 +62,12 @@ struct DaughterFamily {
     }
     animal = h.add('M', sire, rec, "20000101", "ANIMAL");
     h.haps(animal, own(100), own(200));
-    h.build(kN, kN + 1);
+    h.build();
   }
 };
 
 // The search state after an accepted sire.
-void sire_accepted(HandSearch& s) {
+void sire_accepted(MiniSearch& s) {
   s.a.sirestatus = 1;
   s.a.set_kind("MGS ");
 }
@@ -94,7 +94,8 @@ TEST(DamSearch, DaughtersOfTheMgs) {
   };
   for (const auto& cs : cases) {
     DaughterFamily f(cs.ds, -1);
-    HandSearch s(f.h.st, f.animal);
+    MiniSearch& s = f.h;
+    s.past_scan(f.animal);
     sire_accepted(s);
     tav::Ctx c = s.ctx();
     tav::dam_search(c, 1);  // the MGS added by the grandsire scan
@@ -127,7 +128,8 @@ TEST(DamSearch, RecordedDamCodes) {
   };
   for (const auto& cs : cases) {
     DaughterFamily f({{"D1", "19900101", 9}}, cs.recdam);
-    HandSearch s(f.h.st, f.animal);
+    MiniSearch& s = f.h;
+    s.past_scan(f.animal);
     sire_accepted(s);
     if (cs.rejected) s.reject_dam();
     // MGS' for the dam without haplotypes; the added MGS after a rejection.
@@ -147,7 +149,7 @@ TEST(DamSearch, RejectedDamFoundAgain) {
   // carries y, dam shares nothing (x = 10 + s, y = 50 + s).
   //   sire check: 8 / (2 + 10) = 66.7 %, accepted;  dam check: 4 / 12 = 33.3 %, rejected;
   //   dam count: 2 * 4 + 2 * 2 = 12 on 4 + 10: 85.7 %, above 80.
-  HandStore h;
+  MiniSearch h(kN, kN + 1);
   h.add('M', 0, 0, "19800101", "MGS");
   const int32_t dam = h.add('F', 1, 0, "19900101", "DAM");
   const int32_t sire = h.add('M', 0, 0, "19900101", "SIRE");
@@ -166,9 +168,10 @@ TEST(DamSearch, RejectedDamFoundAgain) {
   h.haps(dam, d1, d2);
   h.haps(sire, s1, s2);
   h.haps(animal, a1, a2);
-  h.build(kN, kN + 1);
+  h.build();
 
-  HandSearch s(h.st, animal);
+  MiniSearch& s = h;
+  s.past_scan(animal);
   const float base = s.a.matchbase;
   EXPECT_GE(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.gi, h.st.genoidx(sire), false, kN)) / base, 60.0f);
   EXPECT_LT(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.gi, h.st.genoidx(dam), false, kN)) / base, 40.0f);
@@ -184,22 +187,24 @@ TEST(DamSearch, NothingToSearch) {
   DaughterFamily f({{"D1", "19900101", 10}}, -1);
   // The dam accepted.
   {
-    HandSearch s(f.h.st, f.animal);
+    MiniSearch& s = f.h;
+    s.past_scan(f.animal);
     s.a.damstatus = 1;
     tav::Ctx c = s.ctx();
     tav::dam_search(c, 1);
     EXPECT_EQ(s.out.extra + s.out.con, "");
   }
   // An MGS whose daughters are known only from the population pedigree, or who has none.
-  HandStore h;
+  MiniSearch h(kN, kN + 1);
   const int32_t mgs = h.add('M', 0, 0, "19800101", "MGS");
   const int32_t other = h.add('M', 0, 0, "19800101", "OTHER");
   const int32_t animal = h.add('F', 0, 0, "20000101", "ANIMAL");
   h.haps(animal, own(100), own(200));
-  h.row(mgs).outside = 3;
-  h.build(kN, kN + 1);
+  h.animal(mgs).outside = 3;
+  h.build();
   for (int32_t m : {mgs, other}) {
-    HandSearch s(h.st, animal);
+    MiniSearch& s = h;
+    s.past_scan(animal);
     tav::Ctx c = s.ctx();
     tav::dam_search(c, m);
     EXPECT_EQ(s.out.extra + s.out.con, "");
@@ -214,7 +219,7 @@ namespace {
 // 100 %), 7 F5 (born on the limit, 9 of 10 with one homozygous segment: 9 / 11),
 // 8 F6 (80 %), 9 SIRE, 10 REC (recorded dam, optional), then ANIMAL (born 20000101).
 struct FemaleFamily {
-  HandStore h;
+  MiniSearch h{kN, kN + 1};
   int32_t rec = 0, animal = 0;
 
   // recdam: -1 none, 0 without haplotypes, 1 typed.
@@ -239,7 +244,7 @@ struct FemaleFamily {
     }
     animal = h.add('F', sire, rec, "20000101", "ANIMAL");
     h.haps(animal, own(100), own(200));
-    h.build(kN, kN + 1);
+    h.build();
   }
 };
 
@@ -261,7 +266,8 @@ TEST(DamSearch, FemalesAboveEighty) {
   };
   for (const auto& cs : cases) {
     FemaleFamily f(cs.recdam);
-    HandSearch s(f.h.st, f.animal);
+    MiniSearch& s = f.h;
+    s.past_scan(f.animal);
     sire_accepted(s);
     if (cs.rejected) s.reject_dam();
     ASSERT_EQ(s.a.mgsp, -1);
@@ -286,7 +292,7 @@ TEST(DamSearch, ClonesInTheFemaleSearch) {
   // 100 on the 50 scale. K2 carries the second on 9 segments: 45 and 90, but her
   // unknown sire equals the working sire. K3 shares 7: 35. K4 both on 8: 80.0 exactly.
   for (bool listed : {false, true}) {
-    HandStore h;
+    MiniSearch h(kN, kN + 1);
     h.add('F', 0, 0, "19950101", "K1");
     h.haps(1, own(100), own(200));
     h.add('F', 0, 0, "19950101", "K2");
@@ -298,12 +304,13 @@ TEST(DamSearch, ClonesInTheFemaleSearch) {
     const int32_t animal = h.add('F', 0, 0, "20000101", "ANIMAL");
     h.haps(animal, own(100), own(200));
     if (listed) {
-      h.row(animal).clone = -1;
-      h.row(3).clone = 1000 + animal;
-      h.row(4).clone = 1000 + animal;
+      h.animal(animal).clone = -1;
+      h.animal(3).clone = animal;
+      h.animal(4).clone = animal;
     }
-    h.build(kN, kN + 1);
-    HandSearch s(h.st, animal);
+    h.build();
+    MiniSearch& s = h;
+    s.past_scan(animal);
     tav::Ctx c = s.ctx();
     tav::dam_search(c, -1);
     auto clon = [](const char* code, const char* id, double pct) {
@@ -320,9 +327,10 @@ TEST(DamSearch, ClonesInTheFemaleSearch) {
 
 TEST(DamSearch, ExampleTraces) {
   FemaleFamily f(-1);
-  f.h.row(f.animal).id = "AYUSA000071350542";
-  f.h.build(kN, kN + 1);
-  HandSearch s(f.h.st, f.animal);
+  f.h.animal(f.animal).id = "AYUSA000071350542";
+  f.h.build();
+  MiniSearch& s = f.h;
+  s.past_scan(f.animal);
   sire_accepted(s);
   tav::Ctx c = s.ctx();
   tav::dam_search(c, -1);
@@ -347,7 +355,7 @@ TEST(DamSearch, MgsAlsoRecordedAsADam) {
   // The pedigree names the MGS as the dam of D2. His female list runs D3, D2, D1;
   // from D2 it goes on through her dam link. Her sire link would lead into OTHER's
   // list, to Y (a perfect match that is no daughter of the MGS).
-  HandStore h;
+  MiniSearch h(kN, kN + 1);
   const int32_t mgs = h.add('M', 0, 0, "19800101", "MGS");
   const int32_t other = h.add('M', 0, 0, "19800101", "OTHER");
   maternal(h, h.add('F', other, 0, "19880101", "Y"), 10);
@@ -358,8 +366,9 @@ TEST(DamSearch, MgsAlsoRecordedAsADam) {
   h.haps(sire, own(100), unique(sire));
   const int32_t animal = h.add('M', sire, 0, "20000101", "ANIMAL");
   h.haps(animal, own(100), own(200));
-  h.build(kN, kN + 1);
-  HandSearch s(h.st, animal);
+  h.build();
+  MiniSearch& s = h;
+  s.past_scan(animal);
   sire_accepted(s);
   tav::Ctx c = s.ctx();
   tav::dam_search(c, mgs);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "input/hapinput.h"
-#include "input/pedigree.h"
-#include "store/nhash.h"
+#include "loadinputs.h"
 
 using namespace tav;
+using tavtest::row_of;
 
 namespace {
 
@@ -19,22 +19,7 @@ namespace {
 void load_ped(Store& st, int n, const std::string& priors = "") {
   std::string ped;
   for (int a = 101; a <= 100 + n; ++a) ped += "M " + std::to_string(a) + " 0 0 2000 A" + std::to_string(a) + "\n";
-  TextFile f, p;
-  f.open_text("pedigree.file", ped);
-  p.open_text("pedigree.priors", priors);
-  st.nfile = count_pedigree(f);
-  st.npriors = count_pedigree(p);
-  st.nrec = st.nfile + st.npriors;
-  st.maxkey = 2 * st.nrec;
-  create_pedigree_tables(st);
-  nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-  int32_t row = 0;
-  read_pedigree_file(st, f, row);
-  read_pedigree_priors(st, p, row);
-}
-
-int32_t row_of(Store& st, int32_t anim) {
-  return st.slotrow[static_cast<size_t>(nhash(anim, kHashFind, st.hashtab.data(), st.maxkey, st.nkeys))];
+  tavtest::load_pedigrees(st, ped, priors);
 }
 
 // One haplotype-list line in its fixed columns.

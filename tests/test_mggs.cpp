@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "handstore.h"
+#include "minisearch.h"
 #include "search/steps.h"
 
 using namespace tavtest;
@@ -30,54 +30,59 @@ struct FamilyOpts {
 // Rows: 1 PX, 2 PY (parents of the candidates), 3 GGS, 4 GGD, 5-7 C1-C3, 8 MGD,
 // 9 MGS, 10 DAM, 11 SIRE, 12 ANIMAL.
 struct Family {
-  HandStore h;
+  MiniSearch m{kSegs, kSegs + 1};
   static constexpr int32_t kGgs = 3, kMgd = 8, kMgs = 9, kDam = 10, kAnimal = 12;
 
   explicit Family(const FamilyOpts& o) {
     auto shares = [](int32_t r, int count) {
       return std::make_pair(carrying(kSegs, count, 1000, 100000 + 1000 * r), carrying(kSegs, 0, 0, 200000 + 1000 * r));
     };
-    h.add('M', 0, 0, "19800101", "PX");
-    h.add('F', 0, 0, "19800101", "PY");
-    h.add('M', 0, 0, "19850101", "GGS");
-    h.add('F', 0, 0, "19850101", "GGD");
+    m.add('M', 0, 0, "19800101", "PX");
+    m.add('F', 0, 0, "19800101", "PY");
+    m.add('M', 0, 0, "19850101", "GGS");
+    m.add('F', 0, 0, "19850101", "GGD");
     const int cnt[3] = {o.c1, o.c2, o.c3};
     for (int i = 0; i < 3; ++i) {
-      const int32_t r = h.add('M', 1, 2, i == 0 ? o.c1date : "19860101", "C" + std::to_string(i + 1));
+      const int32_t r = m.add('M', 1, 2, i == 0 ? o.c1date : "19860101", "C" + std::to_string(i + 1));
       auto [h1, h2] = shares(r, cnt[i]);
-      h.haps(r, h1, h2);
-      h.row(r).outside = 2;
+      m.haps(r, h1, h2);
+      m.animal(r).outside = 2;
     }
-    h.add('F', o.mgdsire ? kGgs : 0, 4, "19900101", "MGD");
-    h.add('M', 0, 0, "19890101", "MGS");
-    h.add('F', o.inbred ? kGgs : kMgs, kMgd, "19950101", "DAM");
-    h.add('M', 0, 0, "19940101", "SIRE");
-    h.add('M', 11, kDam, "20000101", "ANIMAL");
+    m.add('F', o.mgdsire ? kGgs : 0, 4, "19900101", "MGD");
+    m.add('M', 0, 0, "19890101", "MGS");
+    m.add('F', o.inbred ? kGgs : kMgs, kMgd, "19950101", "DAM");
+    m.add('M', 0, 0, "19940101", "SIRE");
+    m.add('M', 11, kDam, "20000101", "ANIMAL");
     if (o.ggs >= 0) {
       auto [h1, h2] = shares(kGgs, o.ggs);
-      h.haps(kGgs, h1, h2);
+      m.haps(kGgs, h1, h2);
     }
     if (o.mgdtyped >= 0) {
       auto [h1, h2] = shares(kMgd, 0);
-      h.haps(kMgd, h1, h2, static_cast<int8_t>(o.mgdtyped));
+      m.haps(kMgd, h1, h2, static_cast<int8_t>(o.mgdtyped));
     }
     for (int32_t r : {kMgs, kDam, 11, kAnimal}) {
       auto [h1, h2] = shares(r, 0);
-      h.haps(r, h1, h2);
+      m.haps(r, h1, h2);
     }
-    h.build(kSegs, kSegs + 1);
+    m.build();
+  }
+  // The animal taken up as the steps after the grandsire scan find it.
+  MiniSearch& take_up() {
+    m.past_scan(kAnimal);
+    return m;
   }
 };
 
 // Runs the step for the animal as the MGS finish leaves it: the recorded MGS (or,
 // for an inbred dam, the MGGS) accepted without a scan, maternal haplotype left.
-HandSearch& run(HandSearch& s, const FamilyOpts& o) {
+MiniSearch& run(MiniSearch& s, const FamilyOpts& o) {
   s.a.workmgs = o.inbred ? Family::kGgs : Family::kMgs;
-  for (int32_t i = 0; i < s.n; ++i) {
+  tav::Ctx& c = s.ctx();
+  for (int32_t i = 0; i < c.n; ++i) {
     s.w.w1()[i] = 0;
     s.w.w2()[i] = 1000 + i + 1;
   }
-  tav::Ctx c = s.ctx();
   tav::mggs_step(c);
   return s;
 }
@@ -162,7 +167,7 @@ TEST(Mggs, VerdictTable) {
   };
   for (const auto& cs : cases) {
     Family f(cs.o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, cs.o);
     EXPECT_EQ(s.out.best, cs.best + "\n") << cs.name;
     EXPECT_EQ(s.out.con, joined(cs.con)) << cs.name;
@@ -177,7 +182,7 @@ TEST(Mggs, RecordedShareDecidesTheScan) {
   o.ggs = 15, o.c1 = 4, o.c2 = 3, o.c3 = 2;
   {
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, o);
     EXPECT_EQ(s.out.best, mggs_line(" P", " 1  ", "GGS", 15, "GGS", 15, "C1", 4, "C2", 3) + "\n");
     EXPECT_EQ(s.out.con, "");
@@ -185,7 +190,7 @@ TEST(Mggs, RecordedShareDecidesTheScan) {
   o.ggs = 16;
   {
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, "");
@@ -195,7 +200,7 @@ TEST(Mggs, RecordedShareDecidesTheScan) {
   o.ggs = 7;
   {
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, o);
     EXPECT_EQ(s.out.con, "");
   }
@@ -207,7 +212,7 @@ TEST(Mggs, GranddamCode) {
   o.ggs = 3, o.c1 = 20, o.mgdtyped = 1;
   {
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, vline("GGS", " MGGS match only ", 3) + "\n\n");
@@ -218,7 +223,7 @@ TEST(Mggs, GranddamCode) {
   o.c1 = 12;
   {
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     run(s, o);
     // GGS 3, C1 12, then zeros for C2, C3, MGS and SIRE (all males with progeny): the
     // last zero takes third place and the MGGS ranks second.
@@ -234,9 +239,9 @@ TEST(Mggs, UnknownGranddam) {
   FamilyOpts o;
   o.c1 = 30, o.c2 = 20, o.c3 = 10;
   Family f(o);
-  f.h.row(5).sire = 0;
-  f.h.build(kSegs, kSegs + 1);
-  HandSearch s(f.h.st, Family::kAnimal);
+  f.m.animal(5).sire = 0;
+  f.m.build();
+  MiniSearch& s = f.take_up();
   s.a.mgdp = -1;
   run(s, o);
   // C2: 20 >= 15 and 20 > 1.15 * 10.
@@ -258,7 +263,7 @@ TEST(Mggs, BirthDateLimit) {
     FamilyOpts o;
     o.ggs = 3, o.c1 = 12, o.c2 = 11, o.c3 = 10, o.c1date = cs.c1date;
     Family f(o);
-    HandSearch s(f.h.st, Family::kAnimal);
+    MiniSearch& s = f.take_up();
     if (cs.fromscan) s.a.bestrow[0] = Family::kMgs;
     run(s, o);
     EXPECT_EQ(std::string(s.a.birthvec, 8), cs.fromscan ? "19930101" : "19950101");
@@ -271,7 +276,7 @@ TEST(Mggs, RankingKeepsEarlierOnTies) {
   FamilyOpts o;
   o.ggs = 10, o.c1 = 10, o.c2 = 10, o.c3 = 10;
   Family f(o);
-  HandSearch s(f.h.st, Family::kAnimal);
+  MiniSearch& s = f.take_up();
   run(s, o);
   EXPECT_EQ(s.a.mggsrow[0], Family::kGgs);
   EXPECT_EQ(s.a.mggsrow[1], 5);
@@ -283,8 +288,9 @@ TEST(Mggs, NoAutosomalSegments) {
   FamilyOpts o;
   o.ggs = 0;
   Family f(o);
-  f.h.build(kSegs, 1);
-  HandSearch s(f.h.st, Family::kAnimal);
+  f.m.xseg = 1;
+  f.m.build();
+  MiniSearch& s = f.take_up();
   run(s, o);
   EXPECT_EQ(s.out.best, "");
   EXPECT_EQ(s.out.con, "");
@@ -295,9 +301,9 @@ TEST(Mggs, ExampleTraces) {
   FamilyOpts o;
   o.ggs = 3, o.c1 = 12, o.c2 = 11, o.c3 = 10;
   Family f(o);
-  f.h.row(Family::kAnimal).id = "AYUSA000071350542";
-  f.h.build(kSegs, kSegs + 1);
-  HandSearch s(f.h.st, Family::kAnimal);
+  f.m.animal(Family::kAnimal).id = "AYUSA000071350542";
+  f.m.build();
+  MiniSearch& s = f.take_up();
   run(s, o);
   auto trace = [](int m3, int count) {
     char buf[120];

@@ -4,41 +4,18 @@
 #include <string>
 
 #include "input/linking.h"
-#include "input/pedigree.h"
-#include "store/nhash.h"
+#include "loadinputs.h"
 
 using namespace tav;
-
-namespace {
-
-// Loads pedigree text (and priors text) into a fresh store, as the run does.
-void load(Store& st, const std::string& ped, const std::string& priors = "") {
-  TextFile f, p;
-  f.open_text("pedigree.file", ped);
-  p.open_text("pedigree.priors", priors);
-  st.nfile = count_pedigree(f);
-  st.npriors = count_pedigree(p);
-  st.nrec = st.nfile + st.npriors;
-  st.maxkey = 2 * st.nrec;
-  create_pedigree_tables(st);
-  nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-  int32_t row = 0;
-  read_pedigree_file(st, f, row);
-  read_pedigree_priors(st, p, row);
-}
-
-int32_t row_of(Store& st, int32_t anim) {
-  return st.slotrow[static_cast<size_t>(nhash(anim, kHashFind, st.hashtab.data(), st.maxkey, st.nkeys))];
-}
-
-}  // namespace
+using tavtest::load_pedigrees;
+using tavtest::row_of;
 
 TEST(Pedigree, RecordsAndNewMarks) {
   Store st;
   // Blank lines and a record spread over two lines count once in both passes.
-  load(st,
-       "M 1 0 -1 20100101 'SIRE ONE'\n\nf 2 0 0\n 20110101 DAM-TWO-LONGER-THAN-17\nF 3 1 2 2012 ANIMAL3",
-       "M 1 0 0 20100101 SIRE1\nM 4 0 0 20000101 OLD4\n");
+  load_pedigrees(
+      st, "M 1 0 -1 20100101 'SIRE ONE'\n\nf 2 0 0\n 20110101 DAM-TWO-LONGER-THAN-17\nF 3 1 2 2012 ANIMAL3",
+      "M 1 0 0 20100101 SIRE1\nM 4 0 0 20000101 OLD4\n");
   EXPECT_EQ(st.nfile, 3);
   EXPECT_EQ(st.npriors, 2);
   EXPECT_EQ(st.animid(1), "SIRE ONE         ");
@@ -63,10 +40,10 @@ TEST(Pedigree, ProgenyListsAndPopulationMarks) {
   Store st;
   // Sire 1 has a son at row 5 and a daughter at row 9; dam 2 has progeny only in
   // the population pedigree; 3 is named as a sire there.
-  load(st,
-       "M 1 0 0 2000 S1\nF 2 0 0 2000 D2\nM 3 0 0 2000 S3\nF 4 0 0 2000 D4\n"
-       "M 5 1 4 2005 SON\nM 6 0 0 2005 X6\nM 7 0 0 2005 X7\nM 8 0 0 2005 X8\n"
-       "F 9 1 4 2006 DAUGHTER\n");
+  load_pedigrees(st,
+                 "M 1 0 0 2000 S1\nF 2 0 0 2000 D2\nM 3 0 0 2000 S3\nF 4 0 0 2000 D4\n"
+                 "M 5 1 4 2005 SON\nM 6 0 0 2005 X6\nM 7 0 0 2005 X7\nM 8 0 0 2005 X8\n"
+                 "F 9 1 4 2006 DAUGHTER\n");
   link_parents(st, nullptr);
   build_progeny_lists(st);
   TextFile pop;
@@ -89,21 +66,20 @@ TEST(Pedigree, ProgenyListsAndPopulationMarks) {
 
 TEST(Pedigree, SameRowAsSireAndDamDoesNotLoop) {
   Store st;
-  load(st, "M 1 0 0 2000 P\nM 2 1 0 2001 A\nM 3 1 1 2002 B\n");
+  load_pedigrees(st, "M 1 0 0 2000 P\nM 2 1 0 2001 A\nM 3 1 1 2002 B\n");
   link_parents(st, nullptr);
   build_progeny_lists(st);
   EXPECT_EQ(st.lastp(2, 1), 3);
   EXPECT_EQ(st.nextp(2, 1, 3), 2);
   EXPECT_EQ(st.nextp(2, 2, 3), 2);  // not 3 itself
   int visits = 0;
-  walk_progeny(st.lastp(2, 1), [&](int32_t k) { return st.nextp(2, 2, k); },
-               [&](int32_t) { return ++visits < 100; });
+  walk_progeny(st, 1, 2, [&](int32_t) { return ++visits < 100; });
   EXPECT_EQ(visits, 2);
 }
 
 TEST(Pedigree, ParentAfterChildIsDropped) {
   Store st;
-  load(st, "M 2 3 0 2001 CHILD\nM 3 0 0 2000 SIRE\nM 4 4 0 2000 SELF\n");
+  load_pedigrees(st, "M 2 3 0 2001 CHILD\nM 3 0 0 2000 SIRE\nM 4 4 0 2000 SELF\n");
   testing::internal::CaptureStdout();
   link_parents(st, nullptr);
   const std::string out = testing::internal::GetCapturedStdout();

@@ -4,11 +4,12 @@
 // over a 32-bit and over a 16-bit table, as with the row-by-row plain scans.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "handstore.h"
+#include "minisearch.h"
 #include "search/scanrows.h"
 #include "search/steps.h"
 
@@ -33,20 +34,16 @@ std::string search_all(const Store& st, const ScanRows* rows) {
   return all;
 }
 
-struct Pop {
-  HandStore h;
-  int32_t segs = 0, xseg = 0;
-};
 
 // A population of `rows` animals born over 20 years, parents drawn among earlier
 // rows, haplotype numbers 0..3 on every segment, a few clones and outside progeny;
 // one in eight animals is the traced example animal.
-void make(Pop& p, std::mt19937& rng, int32_t rows, bool homozygous) {
+std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous) {
   auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
   // Long runs of mostly homozygous animals make dam counts near their threshold
   // depend on the last blocks of segments, where a bounded count must not stop.
-  p.segs = homozygous ? 260 + pick(150) : 20 + pick(50);
-  p.xseg = 1 + pick(p.segs + 1);
+  const int32_t segs = homozygous ? 260 + pick(150) : 20 + pick(50);
+  auto p = std::make_unique<MiniSearch>(segs, 1 + pick(segs + 1));
   const char sexes[] = {'M', 'M', 'F', 'F', 'F', 'm', ' '};
   for (int32_t r = 1; r <= rows; ++r) {
     const int32_t sire = r > 1 && pick(5) > 0 ? 1 + pick(r - 1) : 0;
@@ -55,19 +52,19 @@ void make(Pop& p, std::mt19937& rng, int32_t rows, bool homozygous) {
                              std::to_string(pick(10));
     // Many animals carry the traced identifier: their traces show every candidate examined.
     const std::string id = pick(8) == 0 ? std::string(kExampleId, kIdLen) : "R" + std::to_string(r);
-    p.h.add(sexes[pick(7)], sire, dam, pick(40) == 0 ? "00000000" : date, id);
-    HandRow& row = p.h.row(r);
+    p->add(sexes[pick(7)], sire, dam, pick(40) == 0 ? "00000000" : date, id);
+    MiniAnimal& row = p->animal(r);
     row.outside = pick(10) == 0 ? 2 + pick(2) : 0;
     if (pick(5) == 0) continue;  // no haplotypes
-    std::vector<int32_t> h1(static_cast<size_t>(p.segs)), h2(h1.size());
+    std::vector<int32_t> h1(static_cast<size_t>(segs)), h2(h1.size());
     for (size_t s = 0; s < h1.size(); ++s) {
       h1[s] = pick(4);
       h2[s] = homozygous && pick(3) > 0 ? h1[s] : pick(4);
     }
-    p.h.haps(r, h1, h2, static_cast<int8_t>(pick(4) > 0));
-    row.clone = pick(15) == 0 ? -1 : 0;
+    p->haps(r, h1, h2, static_cast<int8_t>(pick(4) > 0));
+    p->animal(r).clone = pick(15) == 0 ? -1 : 0;
   }
-  p.h.build(p.segs, p.xseg);
+  return p;
 }
 
 }  // namespace
@@ -76,9 +73,10 @@ TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
   std::mt19937 rng(2024);
   int64_t reports = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    Pop p;
-    make(p, rng, 60 + static_cast<int32_t>(rng() % 140), trial % 4 == 3);
-    Store& st = p.h.st;
+    const std::unique_ptr<MiniSearch> p = make(rng, 60 + static_cast<int32_t>(rng() % 140), trial % 4 == 3);
+    p->build(trial % 5 == 0);
+    Store& st = p->st;
+    st.newhap.assign(static_cast<size_t>(st.nrec) + 1, 1);
     if (trial % 5 == 0) {
       // Priors mode: every row is a candidate; most animals have new haplotypes.
       st.npriors = 1;

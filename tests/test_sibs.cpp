@@ -5,8 +5,10 @@
 // base of 100 its percentage is 50 * 2j / 100 = j exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e.h"
-#include "memstore.h"
+#include "minisearch.h"
 #include "search/steps.h"
 
 using namespace tavtest;
@@ -15,19 +17,23 @@ namespace {
 
 constexpr int kSegs = 100;
 
-MemGeno sib_geno(int anim, int j, int xhomo = 0) {
+void sib_haps(MiniSearch& m, int32_t row, int j, int xhomo = 0) {
   // xhomo extra X-specific segments on which the sib is homozygous (7/7).
-  std::vector<int> h1 = hap_of(kSegs, j, 1, 8), h2 = hap_of(kSegs, j, 2, 9);
+  std::vector<int32_t> h1 = hap_of(kSegs, j, 1, 8), h2 = hap_of(kSegs, j, 2, 9);
   h1.resize(static_cast<size_t>(kSegs + xhomo), 7);
   h2.resize(static_cast<size_t>(kSegs + xhomo), 7);
-  return {anim, h1, h2};
+  m.haps(row, h1, h2);
 }
 
-// Pads (with non-homozygous numbers) to `segs` segments.
-MemGeno padded(MemGeno g, int segs) {
-  g.h1.resize(static_cast<size_t>(segs), 5);
-  g.h2.resize(static_cast<size_t>(segs), 6);
-  return g;
+// Pads every shorter pair of haplotypes (with non-homozygous numbers) to `segs`
+// segments.
+void pad(MiniSearch& m, int32_t rows, int segs) {
+  for (int32_t r = 1; r <= rows; ++r) {
+    MiniAnimal& an = m.animal(r);
+    if (an.h1.empty()) continue;
+    an.h1.resize(std::max(an.h1.size(), static_cast<size_t>(segs)), 5);
+    an.h2.resize(std::max(an.h2.size(), static_cast<size_t>(segs)), 6);
+  }
 }
 
 std::string sibline(const std::string& pct, const std::string& animal, const std::string& sib) {
@@ -51,7 +57,7 @@ TEST(SibsThroughDam, OldestSibAndClassesAndCodes) {
     int j;
     int clone_calf, clone_sib;
     bool sire_typed;  // sire with haplotypes: every parent of both animals is typed
-    int sib_typed, sib_sire;
+    int sib_typed, sib_sire;  // sib_sire: row 2 (SIRE) or 3 (SIRE3)
     std::string con, extra;
   } cases[] = {
       {"full sib", 60, 0, 0, false, 1, 2, sibline("   60.00", "CALF", "OLDSIB"),
@@ -77,70 +83,78 @@ TEST(SibsThroughDam, OldestSibAndClassesAndCodes) {
       {"other sire", 100, 0, 0, false, 1, 3, "", ""},
   };
   for (const auto& cs : cases) {
-    MemStore m("F 1 0 0 1990 DAM\nM 2 0 0 1990 SIRE\nM 3 0 0 1990 SIRE3\nM 4 " +
-               std::to_string(cs.sib_sire) + " 1 1995 OLDSIB\nF 5 2 1 1996 SISTER\nM 6 2 1 2000 CALF\n");
-    MemGeno sib = sib_geno(4, cs.j);
-    sib.typed = cs.sib_typed;
-    sib.clone = cs.clone_sib;
-    MemGeno sister = sib_geno(5, 100);
-    std::vector<MemGeno> gs = {{1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)},
-                               sib,
-                               sister,
-                               {6, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2), 1, cs.clone_calf}};
-    if (cs.sire_typed) gs.push_back({2, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 4)});
-    m.set_haps(kSegs, kSegs + 1, gs);
-    Runner run(m.st);
-    tav::Ctx c = run.take_up(4);
+    MiniSearch m(kSegs, kSegs + 1);
+    const int32_t dam = m.add('F', 0, 0, "1990", "DAM");
+    const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+    m.add('M', 0, 0, "1990", "SIRE3");
+    const int32_t sib = m.add('M', cs.sib_sire, dam, "1995", "OLDSIB");
+    const int32_t sister = m.add('F', sire, dam, "1996", "SISTER");
+    const int32_t calf = m.add('M', sire, dam, "2000", "CALF");
+    m.haps(dam, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+    sib_haps(m, sib, cs.j);
+    m.animal(sib).typed = static_cast<int8_t>(cs.sib_typed);
+    m.animal(sib).clone = cs.clone_sib;
+    sib_haps(m, sister, 100);
+    m.haps(calf, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2));
+    m.animal(calf).clone = cs.clone_calf;
+    if (cs.sire_typed) m.haps(sire, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 4));
+    m.build();
+    tav::Ctx& c = m.take_up(calf);
     tav::check_dam(c);
     tav::check_sire(c);
-    ASSERT_EQ(run.a.damstatus, 1);
-    ASSERT_EQ(run.a.sirestatus, cs.sire_typed ? 1 : 0);
+    ASSERT_EQ(m.a.damstatus, 1);
+    ASSERT_EQ(m.a.sirestatus, cs.sire_typed ? 1 : 0);
     tav::sibs_through_dam(c);
-    EXPECT_EQ(run.out.con, cs.con) << cs.what;
-    EXPECT_EQ(run.out.extra, cs.extra) << cs.what;
+    EXPECT_EQ(m.out.con, cs.con) << cs.what;
+    EXPECT_EQ(m.out.extra, cs.extra) << cs.what;
   }
 }
 
 TEST(SibsThroughDam, EveryMemberInListOrder) {
   // Male list of the dam: CALF (6), SIB5 (5), SIB3 (3), SIB2 (2): all three sibs
   // are examined, highest row first, the animal itself passed over.
-  MemStore m(
-      "F 1 0 0 1990 DAM\nM 2 0 1 1991 SIB2\nM 3 0 1 1992 SIB3\nF 4 0 1 1993 DAUGHTER\n"
-      "M 5 0 1 1994 SIB5\nM 6 0 1 2000 CALF\n");
-  m.set_haps(kSegs, kSegs + 1,
-             {sib_geno(2, 50), sib_geno(3, 90), sib_geno(4, 100), sib_geno(5, 10),
-              {6, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)},
-              {1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3), 0}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(5);
+  MiniSearch m(kSegs, kSegs + 1);
+  const int32_t dam = m.add('F', 0, 0, "1990", "DAM");
+  sib_haps(m, m.add('M', 0, dam, "1991", "SIB2"), 50);
+  sib_haps(m, m.add('M', 0, dam, "1992", "SIB3"), 90);
+  sib_haps(m, m.add('F', 0, dam, "1993", "DAUGHTER"), 100);
+  sib_haps(m, m.add('M', 0, dam, "1994", "SIB5"), 10);
+  const int32_t calf = m.add('M', 0, dam, "2000", "CALF");
+  m.haps(calf, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2));
+  m.haps(dam, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3), 0);
+  m.build();
+  tav::Ctx& c = m.take_up(calf);
   tav::check_dam(c);
   tav::check_sire(c);
-  EXPECT_EQ(std::string(run.a.damcode, 2), " I");  // dam imputed only
+  EXPECT_EQ(std::string(m.a.damcode, 2), " I");  // dam imputed only
   tav::sibs_through_dam(c);
-  EXPECT_EQ(run.out.con, sibline("   10.00", "CALF", "SIB5") + sibline("   90.00", "CALF", "SIB3") +
-                             sibline("   50.00", "CALF", "SIB2"));
-  EXPECT_EQ(run.out.extra, extra_line(" I", " CLON ", "ADD ", "SIB3", 100.0, 90.0) +
-                               extra_line(" I", " FSIB ", "OK  ", "SIB2", 50.0, 50.0));
-  EXPECT_TRUE(run.a.code_is("OK  "));
+  EXPECT_EQ(m.out.con, sibline("   10.00", "CALF", "SIB5") + sibline("   90.00", "CALF", "SIB3") +
+                           sibline("   50.00", "CALF", "SIB2"));
+  EXPECT_EQ(m.out.extra, extra_line(" I", " CLON ", "ADD ", "SIB3", 100.0, 90.0) +
+                             extra_line(" I", " FSIB ", "OK  ", "SIB2", 50.0, 50.0));
+  EXPECT_TRUE(m.a.code_is("OK  "));
 }
 
 TEST(SibsThroughDam, RejectedSireStillGivesFullSibLines) {
   // The sire has haplotypes but is rejected: the working sire is 0, so not every
   // parent is typed and the full sib is reported.
-  MemStore m("F 1 0 0 1990 DAM\nM 2 0 0 1990 SIRE\nM 3 2 1 1995 OLDSIB\nM 4 2 1 2000 CALF\n");
-  m.set_haps(kSegs, kSegs + 1,
-             {{1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)},
-              {2, hap_of(kSegs, 0, 0, 5), hap_of(kSegs, 0, 0, 6)},
-              sib_geno(3, 70),
-              {4, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(4);
+  MiniSearch m(kSegs, kSegs + 1);
+  const int32_t dam = m.add('F', 0, 0, "1990", "DAM");
+  const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+  const int32_t sib = m.add('M', sire, dam, "1995", "OLDSIB");
+  const int32_t calf = m.add('M', sire, dam, "2000", "CALF");
+  m.haps(dam, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+  m.haps(sire, hap_of(kSegs, 0, 0, 5), hap_of(kSegs, 0, 0, 6));
+  sib_haps(m, sib, 70);
+  m.haps(calf, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2));
+  m.build();
+  tav::Ctx& c = m.take_up(calf);
   tav::check_dam(c);
   tav::check_sire(c);
-  ASSERT_EQ(run.a.sirestatus, -1);
-  run.out.clear();
+  ASSERT_EQ(m.a.sirestatus, -1);
+  m.out.clear();
   tav::sibs_through_dam(c);
-  EXPECT_EQ(run.out.extra, extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 70.0));
+  EXPECT_EQ(m.out.extra, extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 70.0));
 }
 
 // Sire-side walk. Pedigree: MGS 1, DAM 2 (daughter of MGS), SIRE 3, DAM4 (another
@@ -153,7 +167,7 @@ TEST(SibsThroughSire, SameDamAndGrandsire) {
     int j, xhomo;
     bool dam_typed;
     int clone_calf, clone_sib;
-    int damp, workmgs, sire;  // animal numbers; -1 for an unknown dam'
+    int damp, workmgs, sire;  // rows; -1 for an unknown dam'
     std::string extra;
   } cases[] = {
       {"full sib, dam without haplotypes", 46, 0, false, 0, 0, 2, 1, 3,
@@ -174,46 +188,57 @@ TEST(SibsThroughSire, SameDamAndGrandsire) {
       {"sire unknown or rejected", 90, 0, false, 0, 0, 2, 1, 0, ""},
   };
   for (const auto& cs : cases) {
-    MemStore m(
-        "M 1 0 0 1970 MGS\nF 2 1 0 1990 DAM\nM 3 0 0 1990 SIRE\nF 4 1 0 1990 DAM4\nM 5 0 0 1975 OTHER\n"
-        "M 6 3 2 1995 OLDSIB\nM 7 3 4 1996 HALFSIB\nM 8 3 2 2000 CALF\n");
     const int segs = kSegs + cs.xhomo;
-    MemGeno calf = padded({8, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2), 1, cs.clone_calf}, segs);
-    MemGeno sib = sib_geno(6, cs.j, cs.xhomo);
-    sib.clone = cs.clone_sib;
-    std::vector<MemGeno> gs = {calf, sib, padded(sib_geno(7, 100), segs),
-                               padded({1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs),
-                               padded({5, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs),
-                               padded({3, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 3)}, segs)};
-    if (cs.dam_typed) gs.push_back(padded({2, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}, segs));
-    m.set_haps(segs, kSegs + 1, gs);
-    Runner run(m.st);
-    tav::Ctx c = run.take_up(1);
-    run.a.sire = cs.sire > 0 ? m.row(cs.sire) : 0;
-    run.a.damp = cs.damp > 0 ? m.row(cs.damp) : -1;
-    run.a.workmgs = m.row(cs.workmgs);
+    MiniSearch m(segs, kSegs + 1);
+    const int32_t mgs = m.add('M', 0, 0, "1970", "MGS");
+    const int32_t dam = m.add('F', mgs, 0, "1990", "DAM");
+    const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+    const int32_t dam4 = m.add('F', mgs, 0, "1990", "DAM4");
+    const int32_t other = m.add('M', 0, 0, "1975", "OTHER");
+    const int32_t sib = m.add('M', sire, dam, "1995", "OLDSIB");
+    const int32_t half = m.add('M', sire, dam4, "1996", "HALFSIB");
+    const int32_t calf = m.add('M', sire, dam, "2000", "CALF");
+    m.haps(calf, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2));
+    m.animal(calf).clone = cs.clone_calf;
+    sib_haps(m, sib, cs.j, cs.xhomo);
+    m.animal(sib).clone = cs.clone_sib;
+    sib_haps(m, half, 100);
+    m.haps(mgs, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+    m.haps(other, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+    m.haps(sire, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 3));
+    if (cs.dam_typed) m.haps(dam, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+    pad(m, calf, segs);
+    m.build();
+    tav::Ctx& c = m.take_up(calf);
+    m.a.sire = cs.sire;
+    m.a.damp = cs.damp;
+    m.a.workmgs = cs.workmgs;
     tav::sibs_through_sire(c);
-    EXPECT_EQ(run.out.extra, cs.extra) << cs.what;
-    EXPECT_EQ(run.out.con, "") << cs.what;
+    EXPECT_EQ(m.out.extra, cs.extra) << cs.what;
+    EXPECT_EQ(m.out.con, "") << cs.what;
   }
 }
 
 TEST(SibsThroughSire, ExampleAnimalTrace) {
-  MemStore m(
-      "M 1 0 0 1970 MGS\nF 2 1 0 1990 DAM\nM 3 0 0 1990 SIRE\nM 6 3 2 1995 OLDSIB\n"
-      "M 8 3 2 2000 AYUSA000071350542\n");
-  m.set_haps(kSegs, kSegs + 1,
-             {{8, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2)}, sib_geno(6, 46),
-              {1, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3)}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(1);
-  run.a.example = true;
-  run.a.damp = m.row(2);
-  run.a.workmgs = m.row(1);
+  MiniSearch m(kSegs, kSegs + 1);
+  const int32_t mgs = m.add('M', 0, 0, "1970", "MGS");
+  const int32_t dam = m.add('F', mgs, 0, "1990", "DAM");
+  const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+  const int32_t sib = m.add('M', sire, dam, "1995", "OLDSIB");
+  const int32_t animal = m.add('M', sire, dam, "2000", "AYUSA000071350542");
+  m.haps(animal, hap_of(kSegs, 0, 0, 1), hap_of(kSegs, 0, 0, 2));
+  sib_haps(m, sib, 46);
+  m.haps(mgs, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
+  m.build();
+  tav::Ctx& c = m.take_up(animal);
+  m.a.example = true;
+  m.a.damp = dam;
+  m.a.workmgs = mgs;
   tav::sibs_through_sire(c);
   // 100 * 92 / 100 = 92.0, a free-form real (14 columns, 4 decimals).
-  EXPECT_EQ(run.out.con, " Example AYUSA000071350542 " + id17("OLDSIB") + " " + std::string(7, ' ') + "92.0000\n");
-  EXPECT_EQ(run.out.extra, report_line('M', "AYUSA000071350542", " P", " FSIB ", "OK  ", "OLDSIB", kUnk,
-                                       kUnk, kUnk, 50.0, 46.0, 0, 0, 0) +
-                               "\n");
+  EXPECT_EQ(m.out.con,
+            " Example AYUSA000071350542 " + id17("OLDSIB") + " " + std::string(7, ' ') + "92.0000\n");
+  EXPECT_EQ(m.out.extra, report_line('M', "AYUSA000071350542", " P", " FSIB ", "OK  ", "OLDSIB", kUnk, kUnk,
+                                     kUnk, 50.0, 46.0, 0, 0, 0) +
+                             "\n");
 }

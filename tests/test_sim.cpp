@@ -11,10 +11,7 @@
 #include <sstream>
 
 #include "e2e.h"
-#include "input/hapinput.h"
-#include "input/linking.h"
-#include "input/pedigree.h"
-#include "store/nhash.h"
+#include "loadinputs.h"
 
 using namespace tavtest;
 
@@ -354,51 +351,33 @@ TEST(Sim, ReadBackThroughTavrelsReaders) {
   ASSERT_NO_FATAL_FAILURE(s.load(d));
   const std::string dir = d.path().string() + "/";
   tav::Store st;
-  tav::TextFile ped, priors, list, xseg, found, filled, keys, population;
-  ped.open_or_create(dir + "pedigree.file");
-  priors.open_text("pedigree.priors", "");
-  list.open_or_create(dir + "hap.list");
-  xseg.open_or_create(dir + "hap.Xseg");
-  found.open_or_create(dir + "hap.found");
-  filled.open_or_create(dir + "hap.filled");
-  keys.open_or_create(dir + "clone.keys");
-  population.open_or_create(dir + "../pedigrees.txt");
+  RunInputs in;
+  in.pedigree.open_or_create(dir + "pedigree.file");
+  in.priors.open_text("pedigree.priors", "");
+  in.list.open_or_create(dir + "hap.list");
+  in.xseg.open_or_create(dir + "hap.Xseg");
+  in.found.open_or_create(dir + "hap.found");
+  in.filled.open_or_create(dir + "hap.filled");
+  in.clonekeys.open_or_create(dir + "clone.keys");
+  in.population.open_or_create(dir + "../pedigrees.txt");
   testing::internal::CaptureStdout();
-  st.nfile = tav::count_pedigree(ped);
-  st.npriors = 0;
-  st.nrec = st.nfile;
-  st.maxkey = 2 * st.nrec;
-  tav::create_pedigree_tables(st);
-  tav::nhash(0, tav::kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-  int32_t row = 0;
-  tav::read_pedigree_file(st, ped, row);
-  tav::link_parents(st, nullptr);
-  tav::build_progeny_lists(st);
-  tav::mark_population(st, population);
-  tav::read_haplist(st, list, xseg);
-  tav::read_haplotypes(st, found, nullptr);
-  tav::count_homozygosity(st);
-  tav::read_filled(st, filled, nullptr);
-  tav::read_clonekeys(st, keys);
+  const int32_t row = load_inputs(st, in);
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(console.find("must follow parent"), std::string::npos);
   EXPECT_EQ(console.find("not found"), std::string::npos);
   ASSERT_EQ(row, 3000);
   EXPECT_EQ(st.xseg, s.xseg);
   ASSERT_EQ(st.ngeno, static_cast<int32_t>(s.hap_order.size()));
-  auto row_of = [&](int num) {
-    return st.slotrow[static_cast<size_t>(tav::nhash(num, tav::kHashFind, st.hashtab.data(), st.maxkey, st.nkeys))];
-  };
   for (size_t r = 0; r < s.truth.size(); ++r) {
     const TruthRec& t = s.truth[r];
     const int32_t rw = static_cast<int32_t>(r) + 1;
-    ASSERT_EQ(row_of(t.num), rw);
-    EXPECT_EQ(st.parent(1, rw), t.rs == 0 ? 0 : row_of(t.rs));
-    EXPECT_EQ(st.parent(2, rw), t.rd == 0 ? 0 : row_of(t.rd));
+    ASSERT_EQ(row_of(st, t.num), rw);
+    EXPECT_EQ(st.parent(1, rw), t.rs == 0 ? 0 : row_of(st, t.rs));
+    EXPECT_EQ(st.parent(2, rw), t.rd == 0 ? 0 : row_of(st, t.rd));
   }
   for (size_t g = 1; g <= s.hap_order.size(); ++g) {
     const int num = s.hap_order[g - 1];
-    const int32_t rw = row_of(num);
+    const int32_t rw = row_of(st, num);
     ASSERT_EQ(st.genoidx(rw), static_cast<int32_t>(g));
     EXPECT_EQ(st.typed[g], s.at(num).code);
     const auto& h = s.haps.at(num);

@@ -77,7 +77,8 @@ TEST(FreeForm, Records) {
   } cases[] = {
       {"1 2 abc\n3,4,'x y'\n", {"1;2;[abc ]", "3;4;[x y ]"}},
       {"1\n\n 2\n  hello\n", {"1;2;[hell]"}},                    // record over lines, blank line
-      {"+5 -6 \"it''s\" extra values\n7 8", {"5;-6;[it'']", }},  // last line has too few values
+      {"+5 -6 \"it''s\" extra values\n \n\t\n", {"5;-6;[it'']"}},  // blank lines at the end
+      {"1 2 ab\n7 8", {"1;2;[ab  ]"}},  // the file ends inside the last record: end of file
       {"1\t2\tab\r\n", {"1;2;[ab  ]"}},                        // tabs, CRLF
       {"9 9 'don''t'\n", {"9;9;[don']"}},
       {"1 2 a\n3 4 b", {"1;2;[a   ]", "3;4;[b   ]"}},          // no final newline

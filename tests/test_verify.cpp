@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "e2e.h"
-#include "memstore.h"
+#include "minisearch.h"
 #include "search/steps.h"
 
 using namespace tavtest;
@@ -33,43 +33,46 @@ TEST(ParentCheck, DamThreshold) {
       {100, 0, 0, false, "   0.0"},
   };
   for (const auto& cs : cases) {
-    MemStore m("F 1 0 0 19990101 DAM\nM 2 0 1 20050101 CALF\n");
     const int segs = cs.n + cs.xsegs;
-    m.set_haps(segs, cs.n + 1,
-               {{1, hap_of(segs, cs.count, 2, 3), hap_of(segs, 0, 0, 4)},
-                {2, hap_of(segs, 0, 0, 1), hap_of(segs, cs.n, 2, 1)}});
-    Runner run(m.st);
-    tav::Ctx c = run.take_up(2);
+    MiniSearch m(segs, cs.n + 1);
+    const int32_t dam = m.add('F', 0, 0, "19990101", "DAM");
+    const int32_t calf = m.add('M', 0, dam, "20050101", "CALF");
+    m.haps(dam, hap_of(segs, cs.count, 2, 3), hap_of(segs, 0, 0, 4));
+    m.haps(calf, hap_of(segs, 0, 0, 1), hap_of(segs, cs.n, 2, 1));
+    m.build();
+    tav::Ctx& c = m.take_up(calf);
     tav::check_dam(c);
     if (cs.accept) {
-      EXPECT_EQ(run.a.damstatus, 1) << cs.count;
-      EXPECT_EQ(run.a.dam, 1);
-      EXPECT_EQ(run.out.extra, "");
-      EXPECT_EQ(run.out.con, "");
+      EXPECT_EQ(m.a.damstatus, 1) << cs.count;
+      EXPECT_EQ(m.a.dam, 1);
+      EXPECT_EQ(m.out.extra, "");
+      EXPECT_EQ(m.out.con, "");
     } else {
-      EXPECT_EQ(run.a.damstatus, -1) << cs.count;
-      EXPECT_EQ(run.a.dam, 0);
-      EXPECT_EQ(std::string(run.a.damcode, 2), " G");  // unchanged by the rejection
+      EXPECT_EQ(m.a.damstatus, -1) << cs.count;
+      EXPECT_EQ(m.a.dam, 0);
+      EXPECT_EQ(std::string(m.a.damcode, 2), " G");  // unchanged by the rejection
       const double pct = std::stod(cs.shown);
-      EXPECT_EQ(run.out.extra, report_line('M', "CALF", " G", " DAM1 ", "DEL ", "DAM", kUnk, kUnk,
-                                           kUnk, 90.0, pct, 0.0, 0.0, 0.0) +
-                                   "\n");
-      EXPECT_EQ(run.out.con,
+      EXPECT_EQ(m.out.extra, report_line('M', "CALF", " G", " DAM1 ", "DEL ", "DAM", kUnk, kUnk, kUnk, 90.0,
+                                         pct, 0.0, 0.0, 0.0) +
+                                 "\n");
+      EXPECT_EQ(m.out.con,
                 verdict('M', "CALF", "DAM", " DAM1 match only ", cs.shown, "%,  90% expected") + "\n");
     }
   }
 }
 
 TEST(ParentCheck, DamWithoutHaplotypesIsNotExamined) {
-  MemStore m("F 1 0 0 19990101 DAM\nM 2 0 1 20050101 CALF\n");
-  m.set_haps(4, 5, {{2, {1, 1, 1, 1}, {2, 2, 2, 2}}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(1);
-  EXPECT_EQ(std::string(run.a.damcode, 2), " P");
+  MiniSearch m(4, 5);
+  const int32_t dam = m.add('F', 0, 0, "19990101", "DAM");
+  const int32_t calf = m.add('M', 0, dam, "20050101", "CALF");
+  m.haps(calf, {1, 1, 1, 1}, {2, 2, 2, 2});
+  m.build();
+  tav::Ctx& c = m.take_up(calf);
+  EXPECT_EQ(std::string(m.a.damcode, 2), " P");
   tav::check_dam(c);
-  EXPECT_EQ(run.a.damstatus, 0);
-  EXPECT_EQ(run.a.dam, 1);
-  EXPECT_EQ(run.out.extra + run.out.con, "");
+  EXPECT_EQ(m.a.damstatus, 0);
+  EXPECT_EQ(m.a.dam, 1);
+  EXPECT_EQ(m.out.extra + m.out.con, "");
 }
 
 TEST(ParentCheck, SireThresholdAndWorkingHaplotypes) {
@@ -81,66 +84,74 @@ TEST(ParentCheck, SireThresholdAndWorkingHaplotypes) {
   } cases[] = {{90, true}, {89, false}};  // 9000 / 150 = 60.0; 8900 / 150 = 59.33
   const int segs = 150;
   for (const auto& cs : cases) {
-    MemStore m("M 1 0 0 19990101 SIRE\nF 2 1 0 20050101 CALF\n");
-    m.set_haps(segs, segs + 1,
-               {{1, hap_of(segs, cs.count, 1, 5), hap_of(segs, 0, 0, 6)},
-                {2, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 2)}});
-    Runner run(m.st);
-    tav::Ctx c = run.take_up(2);
+    MiniSearch m(segs, segs + 1);
+    const int32_t sire = m.add('M', 0, 0, "19990101", "SIRE");
+    const int32_t calf = m.add('F', sire, 0, "20050101", "CALF");
+    m.haps(sire, hap_of(segs, cs.count, 1, 5), hap_of(segs, 0, 0, 6));
+    m.haps(calf, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 2));
+    m.build();
+    tav::Ctx& c = m.take_up(calf);
     tav::check_sire(c);
-    EXPECT_EQ(run.out.extra, "");
+    EXPECT_EQ(m.out.extra, "");
     int cleared = 0;
     for (int s = 0; s < segs; ++s) {
-      cleared += run.w.w1()[s] == 0;
-      EXPECT_EQ(run.w.w2()[s], 2);
+      cleared += m.w.w1()[s] == 0;
+      EXPECT_EQ(m.w.w2()[s], 2);
     }
     if (cs.accept) {
-      EXPECT_EQ(run.a.sirestatus, 1);
-      EXPECT_EQ(run.a.sire, 1);
-      EXPECT_TRUE(run.a.kind_is("MGS "));
+      EXPECT_EQ(m.a.sirestatus, 1);
+      EXPECT_EQ(m.a.sire, 1);
+      EXPECT_TRUE(m.a.kind_is("MGS "));
       EXPECT_EQ(cleared, cs.count);
-      EXPECT_EQ(run.out.con, "");
+      EXPECT_EQ(m.out.con, "");
     } else {
-      EXPECT_EQ(run.a.sirestatus, -1);
-      EXPECT_EQ(run.a.sire, 0);
-      EXPECT_TRUE(run.a.kind_is("SIRE"));
+      EXPECT_EQ(m.a.sirestatus, -1);
+      EXPECT_EQ(m.a.sire, 0);
+      EXPECT_TRUE(m.a.kind_is("SIRE"));
       EXPECT_EQ(cleared, 0);  // whole again
-      EXPECT_EQ(run.out.con,
+      EXPECT_EQ(m.out.con,
                 verdict('F', "CALF", "SIRE", " SIRE1 match only ", "  59.3", "%,  90% expected") + "\n");
     }
   }
 }
 
 TEST(ParentCheck, SearchKindOfMissingSires) {
-  MemStore m("M 1 0 0 19990101 SIRE\nM 2 1 0 20050101 A\nM 3 0 0 20050101 B\n");
-  m.set_haps(2, 3, {{2, {1, 1}, {2, 2}}, {3, {1, 1}, {2, 2}}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(1);
-  tav::check_sire(c);
-  EXPECT_TRUE(run.a.kind_is("PGS "));  // recorded, no haplotypes
-  EXPECT_EQ(run.a.sirestatus, 0);
-  run.take_up(2);  // the same context, for the next animal
-  tav::check_sire(c);
-  EXPECT_TRUE(run.a.kind_is("SIRE"));
-  EXPECT_EQ(run.a.sirestatus, 0);
-  EXPECT_EQ(run.out.con, "");
+  MiniSearch m(2, 3);
+  const int32_t sire = m.add('M', 0, 0, "19990101", "SIRE");
+  const int32_t a = m.add('M', sire, 0, "20050101", "A");
+  const int32_t b = m.add('M', 0, 0, "20050101", "B");
+  m.haps(a, {1, 1}, {2, 2});
+  m.haps(b, {1, 1}, {2, 2});
+  m.build();
+  tav::check_sire(m.take_up(a));
+  EXPECT_TRUE(m.a.kind_is("PGS "));  // recorded, no haplotypes
+  EXPECT_EQ(m.a.sirestatus, 0);
+  tav::check_sire(m.take_up(b));
+  EXPECT_TRUE(m.a.kind_is("SIRE"));
+  EXPECT_EQ(m.a.sirestatus, 0);
+  EXPECT_EQ(m.out.con, "");
 }
 
 TEST(ParentCheck, PercentageNotANumberAccepts) {
   // No autosomal segment and no homozygous one: 0 / 0 is below no threshold.
-  MemStore m("F 1 0 0 1990 DAM\nM 2 0 0 1990 SIRE\nM 3 2 1 2000 CALF\n");
-  m.set_haps(1, 1, {{1, {3}, {4}}, {2, {5}, {6}}, {3, {1}, {2}}});
-  Runner run(m.st);
-  tav::Ctx c = run.take_up(3);
-  EXPECT_EQ(run.a.matchbase, 0.0f);
+  MiniSearch m(1, 1);
+  const int32_t dam = m.add('F', 0, 0, "1990", "DAM");
+  const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+  const int32_t calf = m.add('M', sire, dam, "2000", "CALF");
+  m.haps(dam, {3}, {4});
+  m.haps(sire, {5}, {6});
+  m.haps(calf, {1}, {2});
+  m.build();
+  tav::Ctx& c = m.take_up(calf);
+  EXPECT_EQ(m.a.matchbase, 0.0f);
   tav::check_dam(c);
   tav::check_sire(c);
   tav::check_mgs(c);
-  EXPECT_EQ(run.a.damstatus, 1);
-  EXPECT_EQ(run.a.sirestatus, 1);
-  EXPECT_TRUE(run.a.kind_is("MGS "));
-  EXPECT_EQ(run.a.mgsmatch, 0);
-  EXPECT_EQ(run.out.extra + run.out.con, "");
+  EXPECT_EQ(m.a.damstatus, 1);
+  EXPECT_EQ(m.a.sirestatus, 1);
+  EXPECT_TRUE(m.a.kind_is("MGS "));
+  EXPECT_EQ(m.a.mgsmatch, 0);
+  EXPECT_EQ(m.out.extra + m.out.con, "");
 }
 
 TEST(ParentCheck, MaternalGrandsireWarning) {
@@ -154,30 +165,33 @@ TEST(ParentCheck, MaternalGrandsireWarning) {
   } cases[] = {{24, 0, true, "  24.0"}, {25, 0, false, ""}, {24, 1, false, ""}, {0, 0, true, "   0.0"}};
   const int segs = 100;
   for (const auto& cs : cases) {
-    MemStore m("M 1 0 0 1980 MGS\nF 2 1 0 1990 DAM\nM 3 0 0 1990 SIRE\nM 4 3 2 2000 CALF\n");
-    std::vector<int> mgs1 = hap_of(segs, cs.share, 2, 7);
+    MiniSearch m(segs, segs + 1);
+    const int32_t mgs = m.add('M', 0, 0, "1980", "MGS");
+    const int32_t dam = m.add('F', mgs, 0, "1990", "DAM");
+    const int32_t sire = m.add('M', 0, 0, "1990", "SIRE");
+    const int32_t calf = m.add('M', sire, dam, "2000", "CALF");
+    std::vector<int32_t> mgs1 = hap_of(segs, cs.share, 2, 7);
     for (int s = cs.share; s < cs.share + cs.zeros; ++s) mgs1[static_cast<size_t>(s)] = 0;
-    m.set_haps(segs, segs + 1,
-               {{1, mgs1, hap_of(segs, 0, 0, 8)},
-                {2, hap_of(segs, 0, 0, 2), hap_of(segs, 0, 0, 3)},
-                {3, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 5)},
-                {4, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 2)}});
-    Runner run(m.st);
-    tav::Ctx c = run.take_up(4);
+    m.haps(mgs, mgs1, hap_of(segs, 0, 0, 8));
+    m.haps(dam, hap_of(segs, 0, 0, 2), hap_of(segs, 0, 0, 3));
+    m.haps(sire, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 5));
+    m.haps(calf, hap_of(segs, 0, 0, 1), hap_of(segs, 0, 0, 2));
+    m.build();
+    tav::Ctx& c = m.take_up(calf);
     tav::check_dam(c);
     tav::check_sire(c);
     tav::check_mgs(c);
-    EXPECT_EQ(run.a.mgs, 1);
-    EXPECT_EQ(run.a.pgs, 0);
-    EXPECT_EQ(run.a.mgd, 0);
-    EXPECT_TRUE(run.a.code_is(" P  "));
-    EXPECT_EQ(run.a.mgsmatch, cs.share + cs.zeros);
-    EXPECT_EQ(run.a.traceflag, cs.warn ? 1 : 0);
+    EXPECT_EQ(m.a.mgs, 1);
+    EXPECT_EQ(m.a.pgs, 0);
+    EXPECT_EQ(m.a.mgd, 0);
+    EXPECT_TRUE(m.a.code_is(" P  "));
+    EXPECT_EQ(m.a.mgsmatch, cs.share + cs.zeros);
+    EXPECT_EQ(m.a.traceflag, cs.warn ? 1 : 0);
     for (int s = 0; s < segs; ++s) {
-      EXPECT_EQ(run.w.hapside[static_cast<size_t>(s)], s < cs.share ? 2 : (s < cs.share + cs.zeros ? 1 : 0));
+      EXPECT_EQ(m.w.hapside[static_cast<size_t>(s)], s < cs.share ? 2 : (s < cs.share + cs.zeros ? 1 : 0));
     }
-    EXPECT_EQ(run.out.extra, "");
-    EXPECT_EQ(run.out.con,
+    EXPECT_EQ(m.out.extra, "");
+    EXPECT_EQ(m.out.con,
               cs.warn ? verdict('M', "CALF", "MGS", " MGS  match only ", cs.shown, "%,  45% expected") : "")
         << cs.share;
   }
@@ -186,35 +200,39 @@ TEST(ParentCheck, MaternalGrandsireWarning) {
 TEST(ParentCheck, MaternalGrandsireMatchCode) {
   // A rejected dam takes her sire with her; a sire without haplotypes searches for
   // the PGS; an MGS without haplotypes is not scored.
-  MemStore m(
-      "M 1 0 0 1980 GS\nF 2 1 0 1990 DAM\nM 3 1 0 1990 SIRE\nM 4 3 2 2000 A\nM 5 0 2 2000 B\n"
-      "M 6 0 0 1990 SIRE2\nM 7 6 2 2000 C\n");
-  m.set_haps(4, 5,
-             {{2, {5, 5, 5, 5}, {6, 6, 6, 6}},
-              {4, {1, 1, 1, 1}, {2, 2, 2, 2}},
-              {5, {1, 1, 1, 1}, {5, 5, 5, 5}},
-              {7, {1, 1, 1, 1}, {5, 5, 5, 5}}});
-  Runner run(m.st);
+  MiniSearch m(4, 5);
+  const int32_t gs = m.add('M', 0, 0, "1980", "GS");
+  const int32_t dam = m.add('F', gs, 0, "1990", "DAM");
+  const int32_t sire = m.add('M', gs, 0, "1990", "SIRE");
+  const int32_t a = m.add('M', sire, dam, "2000", "A");
+  const int32_t b = m.add('M', 0, dam, "2000", "B");
+  const int32_t sire2 = m.add('M', 0, 0, "1990", "SIRE2");
+  const int32_t c7 = m.add('M', sire2, dam, "2000", "C");
+  m.haps(dam, {5, 5, 5, 5}, {6, 6, 6, 6});
+  m.haps(a, {1, 1, 1, 1}, {2, 2, 2, 2});
+  m.haps(b, {1, 1, 1, 1}, {5, 5, 5, 5});
+  m.haps(c7, {1, 1, 1, 1}, {5, 5, 5, 5});
+  m.build();
   struct Case {
-    int32_t gi;
+    int32_t row;
     const char* kind;
     const char* code;
     int32_t mgs, pgs;
   } cases[] = {
-      {2, "PGS ", " P  ", 0, 1},  // dam rejected: no MGS; the PGS is recorded
-      {3, "SIRE", " 0  ", 1, 0},  // no sire recorded
-      {4, "PGS ", " 0  ", 1, 0},  // sire recorded without haplotypes, no PGS
+      {a, "PGS ", " P  ", 0, gs},   // dam rejected: no MGS; the PGS is recorded
+      {b, "SIRE", " 0  ", gs, 0},   // no sire recorded
+      {c7, "PGS ", " 0  ", gs, 0},  // sire recorded without haplotypes, no PGS
   };
   for (const auto& cs : cases) {
-    tav::Ctx c = run.take_up(cs.gi);
+    tav::Ctx& c = m.take_up(cs.row);
     tav::check_dam(c);
     tav::check_sire(c);
     tav::check_mgs(c);
-    EXPECT_TRUE(run.a.kind_is(cs.kind)) << cs.gi;
-    EXPECT_TRUE(run.a.code_is(cs.code)) << cs.gi;
-    EXPECT_EQ(run.a.mgs, cs.mgs) << cs.gi;
-    EXPECT_EQ(run.a.pgs, cs.pgs) << cs.gi;
-    EXPECT_EQ(run.a.mgsmatch, 0);
-    EXPECT_EQ(run.a.traceflag, 0);
+    EXPECT_TRUE(m.a.kind_is(cs.kind)) << cs.row;
+    EXPECT_TRUE(m.a.code_is(cs.code)) << cs.row;
+    EXPECT_EQ(m.a.mgs, cs.mgs) << cs.row;
+    EXPECT_EQ(m.a.pgs, cs.pgs) << cs.row;
+    EXPECT_EQ(m.a.mgsmatch, 0);
+    EXPECT_EQ(m.a.traceflag, 0);
   }
 }

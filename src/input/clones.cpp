@@ -14,7 +14,7 @@ void read_clonekeys(Store& st, TextFile& clonekeys) {
   int32_t count = 0;
   int32_t key = 0;  // a clone line before any key line joins no group
   while (read_record(clonekeys, fields, 2)) {
-    ++count;
+    count_record(clonekeys, count);
     const int32_t slot = find_slot(st, anim);
     if (st.slotrow[static_cast<size_t>(slot)] <= 0) {
       say(FreeLine().text("Pedigree not found for animal in clone.keys!").num(anim));

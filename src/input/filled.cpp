@@ -22,7 +22,7 @@ int32_t read_codes(Store& st, TextFile& f, const char* missing_text, Take take) 
   const FreeField fields[2] = {FreeField::integer(&anim), FreeField::integer(&code)};
   int32_t count = 0;
   while (read_record(f, fields, 2)) {
-    ++count;
+    count_record(f, count);
     const int32_t row = find_row(st, anim);
     if (row == 0) fail(13, FreeLine().text("Pedigree not found for animal in hap.filled!").num(anim).s);
     const int32_t g = st.genoidx(row);

@@ -170,12 +170,15 @@ size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
 
 bool read_record(TextFile& f, const FreeField* fields, int n) {
   int got = 0;
+  int lines = 0;  // lines that gave the record values
   std::string_view line;
   while (got < n) {
+    // The end of the file inside a record counts as the end of the file.
     if (!f.next(line)) return false;
     FreeTokens toks(line);
     std::string_view v;
     bool quoted = false, null = false;
+    const int before = got;
     while (got < n && toks.next(v, quoted, null)) {
       if (toks.open_quote()) f.error("quoted value left open");
       const FreeField& fd = fields[got];
@@ -195,7 +198,15 @@ bool read_record(TextFile& f, const FreeField* fields, int n) {
       }
       ++got;
     }
+    if (got > before) ++lines;
     // Values after the last one wanted are ignored; an open quote there is harmless.
+    // But a record that had to go on to another line ends where its line ends: values
+    // left over there mean that a line before it was cut short, and the records
+    // from here on would start at the wrong value.
+    if (got == n && lines > 1 && toks.next(v, quoted, null)) {
+      f.error("values left over after a record that runs over " + std::to_string(lines) +
+              " lines (is a line before it cut short?)");
+    }
   }
   return true;
 }

@@ -2,7 +2,10 @@
 // quoted with ' or " (a doubled quote inside stands for one). A record that needs
 // more values than its line holds goes on with the next line(s); blank lines hold no
 // values; values beyond the ones wanted are ignored and the rest of the last line is
-// consumed. End of file inside a record counts as end of file.
+// consumed. The end of the file inside a record counts as the end of the file.
+// Values left over on the last line of a record that runs over several lines are an
+// input error: a line before it was cut short, its record took the next line's
+// values, and every record after it would start at the wrong value.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +28,16 @@ struct FreeField {
   static FreeField chars(char* p, int w) { return {kText, w, nullptr, p}; }
 };
 
-// Reads one record; false at end of file (also inside the record). A value that does
-// not read as a 32-bit integer where one is wanted is a fatal input error.
+// Reads one record; false at end of file (also inside the record). A value that
+// does not read as a 32-bit integer where one is wanted, or values left over after
+// a record over several lines, is a fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
+
+// Adds one to a record count; more records than a count holds is an input error.
+inline void count_record(TextFile& f, int32_t& count) {
+  if (count == INT32_MAX) f.error("more than 2147483647 records");
+  ++count;
+}
 
 // Parses a whole integer token ("+12", "-3"); false when it is not one or overflows.
 bool parse_int32(std::string_view tok, int32_t& out);

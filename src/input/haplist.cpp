@@ -12,6 +12,7 @@
 #include "input/fixedcol.h"
 #include "input/freeform.h"
 #include "input/hapinput.h"
+#include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
 
@@ -23,6 +24,7 @@ constexpr int kMaxAlleles = 9999;
 constexpr int kEchoLines = 10;
 constexpr int kEchoDigits = 50;
 constexpr int kAlleleCol = 59;
+constexpr const char* kTooManyLines = "more than 2147483647 lines";
 
 struct ListLine {
   float freq = 0.0f, totfreq = 0.0f;
@@ -60,6 +62,10 @@ void read_fields(TextFile& f, std::string_view line, ListLine& l) {
   l.length = int_field(f, line, 52, 57, "length");
 }
 
+// A line of blanks only: it holds no haplotype and is passed over (a hand-edited
+// list often ends with one).
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
 // Line 1 (the block selector) and line 2; false when the file ends first.
 bool read_start(TextFile& f, int32_t& hapsel) {
   const FreeField sel = FreeField::integer(&hapsel);
@@ -73,6 +79,7 @@ void first_pass(Store& st, TextFile& f) {
   std::string_view line;
   ListLine l;
   while (f.next(line)) {
+    if (blank(line)) continue;
     read_fields(f, line, l);
     if (l.block < hapsel) continue;
     st.maxhap = std::max(st.maxhap, l.hapno);
@@ -83,11 +90,15 @@ void first_pass(Store& st, TextFile& f) {
 
 void create_catalogue(Store& st) {
   st.listsegs = st.segs;
+  TablePlan plan("haplotype list (" + std::to_string(st.listsegs) + " segments)");
+  const size_t n = plan.add(static_cast<uint64_t>(st.listsegs) + 1, 1, sizeof(int32_t));  // locus
+  plan.add(static_cast<uint64_t>(st.listsegs) + 1, 1, sizeof(int32_t));                   // seglen
+  plan.claim();
   try {
-    st.locus.assign(static_cast<size_t>(st.listsegs) + 1, 0);
-    st.seglen.assign(static_cast<size_t>(st.listsegs) + 1, 0);
+    st.locus.assign(n, 0);
+    st.seglen.assign(n, 0);
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the haplotype list");
+    out_of_memory("haplotype list");
   }
   st.catalogue.clear();
   st.allelepool.clear();
@@ -111,6 +122,7 @@ void check_line(const Store& st, TextFile& f, const ListLine& l) {
   };
   if (l.hapno < 1 || l.hapno > st.maxhap) range("haplotype number", l.hapno, st.maxhap);
   if (l.segment < 1 || l.segment > st.listsegs) range("segment", l.segment, st.listsegs);
+  if (l.length < 0) f.error("length " + std::to_string(l.length) + " is negative");
   if (l.length > kMaxAlleles) f.error("length " + std::to_string(l.length) + " is above 9999");
   if (l.length > st.maxlen) {
     f.error("length " + std::to_string(l.length) + " is above " + std::to_string(st.maxlen) +
@@ -120,14 +132,14 @@ void check_line(const Store& st, TextFile& f, const ListLine& l) {
 
 // Appends the line and its allele digits (a blank column reads 0) to the catalogue.
 const CatLine& store_line(Store& st, TextFile& f, std::string_view line, const ListLine& l) {
-  const int32_t n = std::max(l.length, 0);
+  const int32_t n = l.length;
   const std::string_view cols = columns(line, kAlleleCol, kAlleleCol + n - 1);
   const size_t at = st.allelepool.size();
   try {
     st.allelepool.resize(at + static_cast<size_t>(n), 0);
     st.catalogue.push_back(CatLine{l.segment, l.hapno, n, l.freq, at});
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the haplotype list");
+    out_of_memory("haplotype list");
   }
   int8_t* out = st.allelepool.data() + at;
   for (size_t i = 0; i < cols.size(); ++i) {
@@ -190,6 +202,7 @@ int32_t second_pass(Store& st, TextFile& f) {
     // Everything up to and including the first line of the selected block goes.
     int32_t tries = 0;
     for (;;) {
+      if (tries == INT32_MAX) f.error(kTooManyLines);
       ++tries;
       if (!f.next(line)) return tries;
       read_head(f, line, l);
@@ -198,6 +211,8 @@ int32_t second_pass(Store& st, TextFile& f) {
   }
   int32_t count = 0;
   while (f.next(line)) {
+    if (blank(line)) continue;
+    if (count == INT32_MAX) f.error(kTooManyLines);
     read_fields(f, line, l);
     check_line(st, f, l);
     const size_t s = static_cast<size_t>(l.segment);

@@ -18,6 +18,7 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
+#include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
 
@@ -67,8 +68,21 @@ class Values {
     }
     return true;
   }
-  // Ends the record: the rest of its last line is ignored.
-  void end_record() { open_ = false; }
+  // Ends the record: the rest of its last line is ignored, unless the record ran
+  // over several lines (then a line before it was cut short). False when bad.
+  bool end_record() {
+    std::string_view tok;
+    const int64_t lines = lines_;
+    const bool left = open_ && lines > 1 && toks_.next(tok, quoted_, null_);
+    open_ = false;
+    taken_ = 0;
+    lines_ = 0;
+    if (left) {
+      return fault("values left over after a record that runs over " + std::to_string(lines) +
+                   " lines (is a line before it cut short?)");
+    }
+    return !bad_;
+  }
   // Skips one whole line (only between records).
   bool skip_line() { return f_.skip(); }
   bool fault(std::string_view msg) {
@@ -85,12 +99,17 @@ class Values {
     for (;;) {
       if (!open_) {
         std::string_view line;
+        // The end of the file inside a record counts as the end of the file.
         if (!f_.next(line)) return false;
         toks_ = FreeTokens(line);
         open_ = true;
+        used_ = false;
       }
       if (toks_.next(tok, quoted_, null_)) {
         if (toks_.open_quote()) return fault("quoted value left open");
+        ++taken_;
+        if (!used_) ++lines_;
+        used_ = true;
         return true;
       }
       open_ = false;
@@ -100,6 +119,9 @@ class Values {
   TextFile& f_;
   bool strict_;
   bool open_ = false, bad_ = false, quoted_ = false, null_ = false;
+  bool used_ = false;  // the open line gave the record a value
+  int64_t taken_ = 0;  // values of the record read so far
+  int64_t lines_ = 0;  // lines that gave the record values
   FreeTokens toks_{std::string_view()};
 };
 
@@ -111,19 +133,18 @@ struct HapHead {
 // block number equals the selector. False when the file has no haplotype lines.
 bool skip_start(Values& v) {
   int32_t sel = 0;
-  if (!v.next_int(sel)) return false;
-  v.end_record();
+  if (!v.next_int(sel) || !v.end_record()) return false;
   if (!v.skip_line()) return false;
   for (;;) {
     int32_t anim = 0, pnt = 0, block = 0;
-    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block)) return false;
-    v.end_record();
+    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block) || !v.end_record()) return false;
     if (block == sel) return true;
   }
 }
 
 // One haplotype record; its numbers go to hapvec[0..n-1]. n must lie in 0..cap.
-// False at end of file (also inside the record).
+// False at end of file, or when the record is bad (the strict reader has then
+// ended the run).
 bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
   if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
@@ -133,8 +154,7 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
                    " segments of the haplotype list");
   }
   if (!v.next_ints(hapvec, h.n)) return false;
-  v.end_record();
-  return true;
+  return v.end_record();
 }
 
 // Lines of one file that hold anything but blanks, added to `lines` (at most
@@ -147,12 +167,22 @@ void count_lines(TextFile& f, int64_t& lines) {
   f.rewind();
 }
 
-void create_index_tables(Store& st, int32_t lines) {
+// The per-index tables, for the indexes of `lines` haplotype lines, and the
+// numbers of one line being read.
+void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec) {
   st.gcap = lines / 2 + lines % 2;
   st.narrow = !st.refscan;
   st.hapstride = st.narrow ? padded_run(st.listsegs) : st.listsegs;
-  const size_t n = static_cast<size_t>(st.gcap) + 1;
-  const size_t cells = n * 2 * static_cast<size_t>(st.hapstride);
+  const uint64_t idx = static_cast<uint64_t>(st.gcap) + 1;
+  TablePlan plan("haplotype tables (" + std::to_string(st.gcap) + " genotyped indexes of " +
+                 std::to_string(st.listsegs) + " segments)");
+  const size_t n = plan.add(idx, 1, sizeof(int32_t));  // ganim, grow, nhomo, gclone
+  plan.add(idx, 3, sizeof(int32_t));
+  plan.add(idx, 1, sizeof(int8_t));  // typed
+  const size_t nhap =
+      plan.add(idx * 2, static_cast<uint64_t>(st.hapstride), st.narrow ? sizeof(int16_t) : sizeof(hapnum_t));
+  const size_t nvec = plan.add(static_cast<uint64_t>(std::max(st.listsegs, kEchoValues)), 1, sizeof(int32_t));
+  plan.claim();
   try {
     st.ganim.assign(n, 0);
     st.grow.assign(n, 0);
@@ -161,12 +191,13 @@ void create_index_tables(Store& st, int32_t lines) {
     st.gclone.assign(n, 0);
     // Fresh tables of zeros; pages no record reaches are never touched.
     if (st.narrow) {
-      decltype(st.hap16)(cells).swap(st.hap16);
+      decltype(st.hap16)(nhap).swap(st.hap16);
     } else {
-      decltype(st.hap)(cells).swap(st.hap);
+      decltype(st.hap)(nhap).swap(st.hap);
     }
+    hapvec.assign(nvec, 0);
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the haplotype tables");
+    out_of_memory("haplotype tables");
   }
 }
 
@@ -279,9 +310,9 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
   int64_t lines = 0;
   count_lines(found, lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines);
-  create_index_tables(st, static_cast<int32_t>(lines));
+  Reader rd{st, {}};
+  create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
 
-  Reader rd{st, std::vector<int32_t>(static_cast<size_t>(std::max(st.listsegs, kEchoValues)), 0)};
   read_found(rd, found);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
 

@@ -82,7 +82,7 @@ void mark_population(Store& st, TextFile& pedigrees) {
     if (last[0] == 0) last[0] = -1;
   };
   while (read_record(pedigrees, fields, 4)) {
-    ++n;
+    count_record(pedigrees, n);
     mark(sire, 2);
     mark(dam, 3);
   }

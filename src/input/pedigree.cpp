@@ -1,6 +1,7 @@
 #include "input/pedigree.h"
 
 #include <cstring>
+#include <string>
 
 #include "input/freeform.h"
 #include "store/nhash.h"
@@ -56,7 +57,9 @@ int32_t count_pedigree(TextFile& f) {
   PedRecord r;
   int32_t n = 0;
   while (read_ped_record(f, r)) {
-    if (n == INT32_MAX / 2 - 2) f.error("too many records");
+    if (n == kMaxRows) {
+      f.error("more than " + std::to_string(kMaxRows) + " records (the largest pedigree the tables hold)");
+    }
     ++n;
   }
   f.rewind();

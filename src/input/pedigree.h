@@ -10,6 +10,10 @@
 
 namespace tav {
 
+// The most pedigree records both files may hold together: the hash table has twice
+// as many slots, which must stay a 32-bit count.
+inline constexpr int32_t kMaxRows = INT32_MAX / 2;
+
 // Counting pass: the number of records, read exactly as the reading pass reads
 // them; the file is rewound afterwards.
 int32_t count_pedigree(TextFile& f);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 #include "text/fail.h"
@@ -25,7 +26,16 @@ void TextFile::open_or_create(const std::string& path) {
   if (fd_ < 0) {
     input_error(path, 0, std::string("cannot open: ") + std::strerror(errno));
   }
-  buf_.resize(kChunk);
+  grow(kChunk);
+}
+
+void TextFile::grow(size_t size) {
+  try {
+    buf_.resize(size);
+  } catch (const std::bad_alloc&) {
+    fail(kExitMemory, " tavrel: not enough memory to read " + name_ + ": line " + std::to_string(lineno_ + 1) +
+                          " is longer than " + std::to_string(size / 2 >> 20) + " MB");
+  }
 }
 
 void TextFile::open_text(std::string name, std::string text) {
@@ -53,7 +63,7 @@ bool TextFile::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) grow(buf_.size() * 2);
   for (;;) {
     ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     if (got < 0 && errno == EINTR) continue;
@@ -90,6 +100,13 @@ bool TextFile::next(std::string_view& line) {
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   ++lineno_;
+  // A NUL byte is never text (a damaged file, or blocks zeroed after a crash); a
+  // carriage return inside a line means other line endings, which would silently
+  // merge lines into one record.
+  if (std::memchr(line.data(), '\0', line.size()) != nullptr) error("NUL byte in the line (a damaged file?)");
+  if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
+    error("carriage return inside the line (lines must end with a newline)");
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Buffered line reader over one input file. Lines are returned as views into a
 // reused buffer (valid until the next call), with their 1-based line number.
 // A final line without newline is a line; a trailing carriage return is dropped.
+// A line holding a NUL byte or another carriage return is an input error.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@ class TextFile {
 
  private:
   bool fill();
+  // Resizes the buffer; ends the run with kExitMemory when that fails.
+  void grow(size_t size);
 
   std::string name_;
   int fd_ = -1;

@@ -151,7 +151,10 @@ int run(int argc, char** argv, bool refscan) {
     f.newanimhap.open("NewAnimHap");
   }
 
-  if (st.nfile > INT32_MAX / 2 - st.npriors) fail(kExitInput, " tavrel: too many pedigree records");
+  if (st.nfile > kMaxRows - st.npriors) {
+    fail(kExitInput, " tavrel: pedigree.file and pedigree.priors hold more than " + std::to_string(kMaxRows) +
+                         " records together (the largest pedigree the tables hold)");
+  }
   st.nrec = st.nfile + st.npriors;
   st.maxkey = 2 * st.nrec;
   say_empty();

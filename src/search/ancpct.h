@@ -9,14 +9,14 @@
 
 namespace tav {
 
-// Segment scale: 100 * count / n. With no autosomal segment every count is 0,
-// and the share is shown as 0.0 rather than 0/0.
+// Segment scale: 100 * count / n. With no autosomal segment every count is 0 and
+// the share is 0/0, not a number: it is written "NaN" and passes no threshold.
 inline float seg_pct(int32_t count, int32_t n) {
-  return n > 0 ? static_cast<float>(count) * 100.0f / static_cast<float>(n) : 0.0f;
+  return 100.0f * static_cast<float>(count) / static_cast<float>(n);
 }
-// Parent scale: 100 * count / matchbase (the animal's own base); 0.0 on an empty base.
+// Parent scale: 100 * count / matchbase (the animal's own base).
 inline float par_pct(int32_t count, float matchbase) {
-  return matchbase > 0.0f ? static_cast<float>(count) * 100.0f / matchbase : 0.0f;
+  return 100.0f * static_cast<float>(count) / matchbase;
 }
 // real(count) >= f * real(n).
 inline bool at_least(int32_t count, float f, int32_t n) {

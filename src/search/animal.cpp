@@ -33,12 +33,17 @@ void fill_state(Ctx& c, int32_t gi, int32_t row) {
 
 }  // namespace
 
+void take_up(Ctx& c, int32_t gi) {
+  const Store& st = c.st;
+  fill_state(c, gi, st.grow[static_cast<size_t>(gi)]);
+  if (c.n > 0) load_workhap(st, c.w, gi, c.n);
+}
+
 bool search_animal(Ctx& c, int32_t gi) {
   const Store& st = c.st;
   const int32_t row = st.grow[static_cast<size_t>(gi)];
   if (c.priors && st.newhap[static_cast<size_t>(row)] == 0) return false;
-  fill_state(c, gi, row);
-  if (c.n > 0) load_workhap(st, c.w, gi, c.n);
+  take_up(c, gi);
   check_dam(c);
   check_sire(c);
   if (c.a.damstatus == 1) {

@@ -69,8 +69,6 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
   const uint64_t born = st.birthkey[static_cast<size_t>(a.row)];
   int32_t found = 0;
   float pct = 0.0f;
-  // Each member links on through the parent that m is to it (his sire link, unless
-  // the pedigree also names him as some animal's dam).
   // Daughter k with haplotypes (index g): false when she is the dam.
   auto examine = [&](int32_t k, int32_t g, uint64_t kborn) {
     if (kborn >= born || k == a.row || k == a.damp) return true;
@@ -88,8 +86,7 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
       if (!examine(r->row, r->g, r->born)) break;
     }
   } else {
-    auto link = [&st, m](int32_t k) { return st.nextp(3, st.sire(k) == m ? 1 : 2, k); };
-    walk_progeny(st.lastp(3, m), link, [&](int32_t k) {
+    walk_progeny(st, m, 3, [&](int32_t k) {
       if (a.example) {
         c.out.con.append(FreeLine()
                              .text("Example ")

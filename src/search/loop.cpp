@@ -13,12 +13,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "search/report.h"
 #include "search/scanrows.h"
 #include "search/search.h"
 #include "search/steps.h"
+#include "store/tablesize.h"
 
 namespace tav {
 
@@ -118,16 +121,40 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const int32_t n = std::max(st.xseg - 1, 0);
   const int32_t nseg = std::max({st.segs, n, 1});
   const bool priors = st.npriors >= 1;
-  Committer com(best, extra, nsearched, 64 * std::max(omp_get_max_threads(), 1), ngeno);
-  std::atomic<int32_t> counter{1};
-  // The reference scans visit every row.
+  const int nthreads = std::max(omp_get_max_threads(), 1);
+  // Every allocation of the search happens here, before the threads start: a table
+  // that cannot be created ends the run with a message, never inside a thread.
+  const uint64_t run16 = static_cast<uint64_t>(padded_run(nseg));
+  const uint64_t rows1 = static_cast<uint64_t>(st.nrec) + 2;
+  TablePlan plan("search work arrays (" + std::to_string(nthreads) + " threads, " + std::to_string(nseg) +
+                 " segments)");
+  plan.add(static_cast<uint64_t>(nthreads) * 4, static_cast<uint64_t>(nseg), sizeof(int32_t));
+  plan.add(static_cast<uint64_t>(nthreads) * 2, run16, sizeof(int16_t));
+  if (!st.refscan) {
+    // Candidate lists: every genotyped row at most twice among the males and females,
+    // twice among the daughter walks and once among the sib walks; three walk indexes.
+    plan.add(static_cast<uint64_t>(st.ngeno) * 5, 1, sizeof(ScanRow));
+    plan.add(3, rows1, sizeof(int32_t));
+    plan.add(static_cast<uint64_t>(st.ngeno) + 1, 1, sizeof(int32_t));
+    plan.add(rows1, 1, sizeof(char));
+  }
+  plan.claim();
+  std::vector<Work> works;
   ScanRows rows;
-  if (!st.refscan) build_scan_rows(st, rows);
+  try {
+    works.resize(static_cast<size_t>(nthreads));
+    for (Work& w : works) w.create(nseg);
+    // The reference scans visit every row.
+    if (!st.refscan) build_scan_rows(st, rows);
+  } catch (const std::bad_alloc&) {
+    out_of_memory("search work arrays");
+  }
+  Committer com(best, extra, nsearched, 64 * nthreads, ngeno);
+  std::atomic<int32_t> counter{1};
 
-#pragma omp parallel
+#pragma omp parallel num_threads(nthreads)
   {
-    Work w;
-    w.create(nseg);
+    Work& w = works[static_cast<size_t>(omp_get_thread_num())];
     Anim a;
     for (;;) {
       const int32_t gi = counter.fetch_add(1, std::memory_order_relaxed);

@@ -20,21 +20,19 @@ ScanRow scan_row(const Store& st, int32_t k) {
 
 namespace {
 
-// For every parent p with want(p): the walk from head(p) along link(p, k), keeping
-// the members with keep(p, k).
-template <class Want, class Head, class Link, class Keep>
-void build_walks(const Store& st, Walks& w, Want want, Head head, Link link, Keep keep) {
+// For every parent p with want(p): the members of p's progeny list of kind `kind`
+// as a walk meets them, keeping those with keep(p, k).
+template <class Want, class Keep>
+void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
   w.at.assign(static_cast<size_t>(st.nrec) + 2, 0);
   w.rows.clear();
   for (int32_t p = 0; p <= st.nrec; ++p) {
     w.at[static_cast<size_t>(p)] = static_cast<int32_t>(w.rows.size());
     if (p == 0 || !want(p)) continue;
-    walk_progeny(
-        head(p), [&](int32_t k) { return link(p, k); },
-        [&](int32_t k) {
-          if (keep(p, k)) w.rows.push_back(scan_row(st, k));
-          return true;
-        });
+    walk_progeny(st, p, kind, [&](int32_t k) {
+      if (keep(p, k)) w.rows.push_back(scan_row(st, k));
+      return true;
+    });
   }
   w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
 }
@@ -69,13 +67,9 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
   }
 
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
-  // Each daughter links on through the parent that p is to her.
-  build_walks(
-      st, rows.daughters, [&st](int32_t p) { return st.lastp(3, p) > 0; },
-      [&st](int32_t p) { return st.lastp(3, p); },
-      [&st](int32_t p, int32_t k) { return st.nextp(3, st.sire(k) == p ? 1 : 2, k); }, genotyped);
+  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
 
-  // Sires of genotyped animals; their walks follow the sire links.
+  // Sires of genotyped animals: the sire-side sib walks.
   std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
   for (int32_t g = 1; g <= st.ngeno; ++g) {
     const int32_t r = st.grow[static_cast<size_t>(g)];
@@ -83,9 +77,7 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
   }
   for (int kind = 2; kind <= 3; ++kind) {
     build_walks(
-        st, rows.sibs[kind - 2], [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
-        [&st, kind](int32_t p) { return st.lastp(kind, p); },
-        [&st, kind](int32_t, int32_t k) { return st.nextp(kind, 1, k); },
+        st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
         [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
   }
 }

@@ -104,12 +104,10 @@ void sibs_through_dam(Ctx& c) {
   a.set_code("OK  ");
   if (a.dam <= 0) return;
   const int kind = kind_of(a);
-  walk_progeny(
-      st.lastp(kind, a.dam), [&](int32_t k) { return st.nextp(kind, 2, k); },
-      [&](int32_t k) {
-        dam_sib(c, k);
-        return true;
-      });
+  walk_progeny(st, a.dam, kind, [&](int32_t k) {
+    dam_sib(c, k);
+    return true;
+  });
 }
 
 void sibs_through_sire(Ctx& c) {
@@ -124,12 +122,10 @@ void sibs_through_sire(Ctx& c) {
     for (const ScanRow* r = w.begin(a.sire); r != w.end(a.sire); ++r) sire_sib(c, r->row);
     return;
   }
-  walk_progeny(
-      st.lastp(kind, a.sire), [&](int32_t k) { return st.nextp(kind, 1, k); },
-      [&](int32_t k) {
-        sire_sib(c, k);
-        return true;
-      });
+  walk_progeny(st, a.sire, kind, [&](int32_t k) {
+    sire_sib(c, k);
+    return true;
+  });
 }
 
 }  // namespace tav

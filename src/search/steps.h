@@ -40,6 +40,8 @@ void mggs_step(Ctx& c);
 // Dam search among the daughters of MGS m (m >= 1) or over all suitable females.
 void dam_search(Ctx& c, int32_t m);
 
+// Takes up genotyped index gi: a fresh search state and the working haplotypes.
+void take_up(Ctx& c, int32_t gi);
 // Runs every step for genotyped index gi; false when the animal is skipped
 // (priors mode, haplotypes not new).
 bool search_animal(Ctx& c, int32_t gi);

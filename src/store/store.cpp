@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "text/fail.h"
+#include "store/tablesize.h"
 
 namespace tav {
 
@@ -58,31 +58,43 @@ void widen_haps(Store& st) {
   try {
     st.hap.assign(st.hap16.begin(), st.hap16.end());
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the haplotype tables");
+    out_of_memory("haplotype tables");
   }
   decltype(st.hap16)().swap(st.hap16);
   st.narrow = false;
 }
 
 void create_pedigree_tables(Store& st) {
-  const size_t rows = static_cast<size_t>(st.nrec);
-  const size_t slots = static_cast<size_t>(st.maxkey);
+  const uint64_t rows = static_cast<uint64_t>(std::max(st.nrec, 0));
+  const uint64_t slots = static_cast<uint64_t>(std::max(st.maxkey, 0));
+  TablePlan plan("pedigree tables");
+  const size_t nsex = plan.add(slots + 1, 1, 1);
+  const size_t npar = plan.add(rows + 2, 2, sizeof(int32_t));
+  const size_t nids = plan.add(rows + 2, kIdLen, 1);
+  const size_t nbirth = plan.add(rows + 1, kDateLen, 1);
+  const size_t nkey = plan.add(rows + 1, 1, sizeof(uint64_t));
+  const size_t ngidx = plan.add(rows + 2, 1, sizeof(int32_t));
+  const size_t nslot = plan.add(slots + 1, 1, sizeof(int32_t));  // newped, newhap, hashtab, slotrow, clonekey
+  plan.add(slots + 1, 4, sizeof(int32_t));
+  const size_t nlast = plan.add(rows + 1, 3, sizeof(int32_t));
+  const size_t nnext = plan.add(rows + 1, 6, sizeof(int32_t));
+  plan.claim();
   try {
-    st.sexv.assign(slots + 1, ' ');
-    st.par.assign((rows + 2) * 2, 0);
-    st.ids.assign((rows + 2) * kIdLen, ' ');
-    st.birth.assign((rows + 1) * kDateLen, '0');
-    st.birthkey.assign(rows + 1, date_key("00000000"));
-    st.gidx.assign(rows + 2, 0);
-    st.newped.assign(slots + 1, 0);
-    st.newhap.assign(slots + 1, 0);
-    st.lastprog.assign((rows + 1) * 3, 0);
-    st.nextprog.assign((rows + 1) * 6, 0);
-    st.hashtab.assign(slots + 1, 0);
-    st.slotrow.assign(slots + 1, 0);
-    st.clonekey.assign(slots + 1, 0);
+    st.sexv.assign(nsex, ' ');
+    st.par.assign(npar, 0);
+    st.ids.assign(nids, ' ');
+    st.birth.assign(nbirth, '0');
+    st.birthkey.assign(nkey, date_key("00000000"));
+    st.gidx.assign(ngidx, 0);
+    st.newped.assign(nslot, 0);
+    st.newhap.assign(nslot, 0);
+    st.lastprog.assign(nlast, 0);
+    st.nextprog.assign(nnext, 0);
+    st.hashtab.assign(nslot, 0);
+    st.slotrow.assign(nslot, 0);
+    st.clonekey.assign(nslot, 0);
   } catch (const std::bad_alloc&) {
-    fail(kExitMemory, " tavrel: not enough memory for the pedigree tables");
+    out_of_memory("pedigree tables");
   }
   std::memcpy(st.ids.data(), kUnknownId, kIdLen);           // row -1
   std::memcpy(st.ids.data() + kIdLen, kUnknownId, kIdLen);  // row 0

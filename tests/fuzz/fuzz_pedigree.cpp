@@ -1,9 +1,8 @@
 // Pedigree reading, parent linking, progeny lists and population marks on fuzzed
 // pedigree.file, pedigree.priors and ../pedigrees.txt (parts split at byte 0x01).
+#include "../loadinputs.h"
 #include "harness.h"
 #include "input/linking.h"
-#include "input/pedigree.h"
-#include "store/nhash.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavfuzz::install_hook();
@@ -14,25 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.open_text("pedigree.priors", parts[1]);
   pop.open_text("../pedigrees.txt", parts[2]);
   try {
-    st.nfile = tav::count_pedigree(f);
-    st.npriors = tav::count_pedigree(p);
-    st.nrec = st.nfile + st.npriors;
-    st.maxkey = 2 * st.nrec;
-    tav::create_pedigree_tables(st);
-    tav::nhash(0, tav::kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-    int32_t row = 0;
-    tav::read_pedigree_file(st, f, row);
-    tav::read_pedigree_priors(st, p, row);
+    tavtest::load_pedigrees(st, f, p);
     tav::link_parents(st, nullptr);
     tav::build_progeny_lists(st);
     tav::mark_population(st, pop);
-    // Every list walk ends, and every link points to an earlier row.
+    tavfuzz::check_links(st);
+    // Every walk the search makes over a list ends within the rows.
     for (int32_t r = 1; r <= st.nrec; ++r) {
-      if (st.sire(r) >= r || st.dam(r) >= r) __builtin_trap();
       for (int k = 1; k <= 3; ++k) {
         int steps = 0;
-        tav::walk_progeny(st.lastp(k, r), [&](int32_t c) { return st.nextp(k, st.sire(c) == r ? 1 : 2, c); },
-                          [&](int32_t) { return ++steps <= st.nrec || (__builtin_trap(), false); });
+        tav::walk_progeny(st, r, k, [&](int32_t c) {
+          // Every member is a child of r, and no walk outlasts the rows.
+          if (st.sire(c) != r && st.dam(c) != r) tavfuzz::broken("walk member");
+          return ++steps <= st.nrec || (tavfuzz::broken("walk"), false);
+        });
       }
     }
   } catch (const tavfuzz::RunEnded&) {

@@ -33,9 +33,15 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 
 void panel(std::string& svg, double x0, const char* title, const char* who, const std::vector<float>& good,
            const std::vector<float>& bad, float limit) {
   const std::vector<double> sg = shares(good), sb = shares(bad);
-  double top = 1.0;
-  for (int i = 0; i < kBins; ++i) top = std::max({top, sg[static_cast<size_t>(i)], sb[static_cast<size_t>(i)]});
-  top = std::ceil(top / 10.0) * 10.0;
+  double most = 1.0;
+  for (int i = 0; i < kBins; ++i) most = std::max({most, sg[static_cast<size_t>(i)], sb[static_cast<size_t>(i)]});
+  // Four ticks of a round step.
+  double step = 1.0;
+  for (double s : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0, 25.0}) {
+    step = s;
+    if (4.0 * s >= most) break;
+  }
+  const double top = 4.0 * step;
   const double px = x0 + kLeft, py = kTop, bw = kPlotW / kBins;
   auto ypos = [&](double share) { return py + kPlotH - share / top * kPlotH; };
   svg += fmt("<text x=\"%.1f\" y=\"28\" font-size=\"15\" font-weight=\"bold\">", px);
@@ -64,7 +70,7 @@ void panel(std::string& svg, double x0, const char* title, const char* who, cons
              px + kPlotW / 2, py + kPlotH + 32);
   for (int k = 0; k <= 4; ++k) {
     const double v = top * k / 4.0;
-    svg += fmt("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.0f</text>\n", px - 5, ypos(v) + 4, v);
+    svg += fmt("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%g</text>\n", px - 5, ypos(v) + 4, v);
   }
   svg += fmt("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 %.1f %.1f)\">",
              x0 + 18, py + kPlotH / 2, x0 + 18, py + kPlotH / 2);
