@@ -7,7 +7,6 @@
 #include "e2e.h"
 #include "minisearch.h"
 #include "search/birthvec.h"
-#include "search/scanrows.h"
 #include "search/steps.h"
 
 using namespace tav;
@@ -379,67 +378,4 @@ TEST(AncScan, ExampleTraces) {
   EXPECT_EQ(c2.out.con,
             " Example AYUSA000071350542   searching for MGS birthvec yearchk = "
             "2005060120020601biryr =      2002\n");
-}
-
-// The scan over the prepared male rows against the scan over every row, on random
-// pedigrees with few distinct haplotype numbers (many ties) and every search kind.
-TEST(AncScan, ListedRowsAgreeWithEveryRow) {
-  uint32_t seed = 12345;
-  auto rnd = [&seed](uint32_t m) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int32_t>((seed >> 16) % m);
-  };
-  const char sexes[] = {'M', 'M', 'M', 'F', 'm', ' '};
-  for (int trial = 0; trial < 200; ++trial) {
-    MiniSearch m(kSegs, kXseg);
-    const int32_t rows = 30 + rnd(40);
-    for (int32_t r = 1; r <= rows; ++r) {
-      MiniAnimal x;
-      x.sex = sexes[rnd(6)];
-      x.sire = r > 1 && rnd(4) > 0 ? 1 + rnd(static_cast<uint32_t>(r - 1)) : 0;
-      x.dam = r > 1 && rnd(4) > 0 ? 1 + rnd(static_cast<uint32_t>(r - 1)) : 0;
-      x.date = std::to_string(1990 + rnd(20)) + "0" + std::to_string(1 + rnd(9)) + "15";
-      x.id = "R" + std::to_string(r);
-      x.outside = rnd(5) == 0 ? 2 : 0;
-      x.typed = static_cast<int8_t>(rnd(5) > 0);
-      if (rnd(5) > 0) {
-        for (int32_t s = 0; s < kSegs; ++s) {
-          x.h1.push_back(1 + rnd(4));
-          x.h2.push_back(1 + rnd(4));
-        }
-      }
-      m.add(x);
-    }
-    m.build(trial % 7 == 0);
-    std::vector<int32_t> males;
-    male_scan_rows(m.st, males);
-    for (int32_t row = rows; row > rows - 8; --row) {
-      if (m.st.genoidx(row) <= 0) continue;
-      Ctx& c1 = m.start(row);
-      const bool s1 = ancscan(c1);
-      const Next n1 = s1 ? ancverdict(c1) : mgs_finish(c1);
-      const Anim a1 = m.a;
-      const std::vector<int32_t> side1(m.w.hapside.begin(), m.w.hapside.begin() + kN);
-      const std::vector<int32_t> work1(m.w.workhap);
-      const std::string out1 = m.out.best + m.out.extra + m.out.con;
-
-      Ctx& c2 = m.start(row);
-      c2.males = males.data();
-      c2.nmales = static_cast<int32_t>(males.size());
-      const bool s2 = ancscan(c2);
-      const Next n2 = s2 ? ancverdict(c2) : mgs_finish(c2);
-      const std::string what = "trial " + std::to_string(trial) + " row " + std::to_string(row);
-      ASSERT_EQ(s1, s2) << what;
-      ASSERT_EQ(n1, n2) << what;
-      for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(a1.bestrow[i], m.a.bestrow[i]) << what;
-        ASSERT_EQ(a1.bestcnt[i], m.a.bestcnt[i]) << what;
-      }
-      ASSERT_EQ(a1.ancmatch, m.a.ancmatch) << what;
-      ASSERT_EQ(a1.workmgs, m.a.workmgs) << what;
-      ASSERT_EQ(side1, std::vector<int32_t>(m.w.hapside.begin(), m.w.hapside.begin() + kN)) << what;
-      ASSERT_EQ(work1, m.w.workhap) << what;
-      ASSERT_EQ(out1, m.out.best + m.out.extra + m.out.con) << what;
-    }
-  }
 }

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tav {
 
 namespace {
@@ -65,6 +69,103 @@ bool FreeTokens::next(std::string_view& value, bool& quoted, bool& null) {
   while (pos_ < n && is_blank(line_[pos_])) ++pos_;
   if (pos_ < n && line_[pos_] == ',') ++pos_;
   return true;
+}
+
+namespace {
+
+// One bit per character of c[0..63] (bit i for c[i]): which are digits, and which
+// are blanks or tabs.
+#if defined(__SSE2__)
+void classify64(const char* c, uint64_t& digits, uint64_t& blanks) {
+  digits = blanks = 0;
+  const __m128i lo = _mm_set1_epi8('0' - 1), hi = _mm_set1_epi8('9' + 1);
+  const __m128i sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16 * k));
+    // Signed compares: bytes from 0x80 up are negative, so never digits.
+    const __m128i d = _mm_and_si128(_mm_cmpgt_epi8(v, lo), _mm_cmplt_epi8(v, hi));
+    const __m128i bl = _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab));
+    digits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << (16 * k);
+    blanks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(bl))) << (16 * k);
+  }
+}
+#else
+void classify64(const char* c, uint64_t& digits, uint64_t& blanks) {
+  digits = blanks = 0;
+  for (int w = 0; w < 8; ++w) {
+    uint64_t x;
+    std::memcpy(&x, c + 8 * w, 8);
+    // Per byte, exactly (no carry crosses a byte): bit 7 set where the byte is not
+    // '0'..'9', resp. where it is ' ' or '\t'.
+    const uint64_t lo7 = 0x7F7F7F7F7F7F7F7Fu, hi = 0x8080808080808080u;
+    const uint64_t y = x ^ 0x3030303030303030u;
+    const uint64_t nondigit = (((y & lo7) + 0x7676767676767676u) | y) & hi;
+    const uint64_t sp = x ^ 0x2020202020202020u, tb = x ^ 0x0909090909090909u;
+    const uint64_t isblank = ~((((sp & lo7) + lo7) | sp) & (((tb & lo7) + lo7) | tb)) & hi;
+    // Gather bit 7 of each byte into 8 bits, byte 0 lowest.
+    const uint64_t magic = 0x0102040810204080u;
+    digits |= (((~nondigit & hi) >> 7) * magic >> 56 & 0xFF) << (8 * w);
+    blanks |= ((isblank >> 7) * magic >> 56 & 0xFF) << (8 * w);
+  }
+}
+#endif
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+}  // namespace
+
+size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
+  const char* const b = line_.data();
+  const char* const e = b + line_.size();
+  const char* p = b + pos_;  // at a blank or at the first digit of a value
+  const char* last = nullptr;  // just past the digits of the last value taken
+  size_t got = 0;
+  // 64 characters at a time while 8 more follow (a value is read 8 characters at once).
+  while (got < need && e - p >= 72) {
+    uint64_t dig, blank;
+    classify64(p, dig, blank);
+    if ((dig | blank) != ~uint64_t{0}) break;
+    // The block begins at a blank or a value's first digit, so its starts and ends
+    // pair up in order; only the last start may lack its end (the value runs on).
+    uint64_t starts = dig & ~(dig << 1);
+    uint64_t ends = dig & ~((dig >> 1) | (static_cast<uint64_t>(is_digit(p[64])) << 63));
+    const char* next = p + 64;
+    bool stop = false;
+    while (starts != 0 && got < need) {
+      const int i = __builtin_ctzll(starts);
+      if (ends == 0) {
+        // Runs on into the next block, which starts here, unless it is already
+        // too long.
+        if (64 - i > 8) {
+          stop = true;
+        } else {
+          next = p + i;
+        }
+        break;
+      }
+      const int len = __builtin_ctzll(ends) - i + 1;
+      if (len > 8) {  // a long value: the full rules
+        stop = true;
+        break;
+      }
+      uint64_t d;
+      std::memcpy(&d, p + i, 8);
+      out[got++] = static_cast<int32_t>(eight_digits(d ^ 0x3030303030303030u, len));
+      last = p + i + len;
+      starts &= starts - 1;
+      ends &= ends - 1;
+    }
+    if (stop || got == need) break;
+    p = next;
+  }
+  if (last != nullptr) {
+    // Consume the last value as next() does: its blanks and one comma after them.
+    const char* q = last;
+    while (q < e && (*q == ' ' || *q == '\t')) ++q;
+    if (q < e && *q == ',') ++q;
+    pos_ = static_cast<size_t>(q - b);
+  }
+  return got;
 }
 
 bool read_record(TextFile& f, const FreeField* fields, int n) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,17 @@ class FreeTokens {
   // line holds no more values. A quote left open ends with `open_quote` set.
   bool next(std::string_view& value, bool& quoted, bool& null);
   bool open_quote() const { return open_quote_; }
+  // Fast path for lines of plain numbers: when the next value is a run of 1 to 9
+  // decimal digits that ends the line or is followed by a blank or a comma, converts
+  // it, consumes it as next() would and returns true. Otherwise (no value left, or
+  // a value of any other form) consumes nothing and returns false, and next()
+  // reads the value by the full rules.
+  bool next_plain(int32_t& v);
+  // The same for up to `need` values in a row: takes 64 characters at a time while
+  // they hold only digits, blanks and tabs, and values of at most 8 digits; stores
+  // the values in out[0..] and returns how many it took (possibly none). The rest is
+  // left to next_plain() and next().
+  size_t next_plain_run(int32_t* out, size_t need);
 
  private:
   std::string_view line_;
@@ -56,5 +68,53 @@ class FreeTokens {
   bool open_quote_ = false;
   std::string unq_;
 };
+
+// The value of the first `len` (1..8) of eight digits given as bytes 0..9, the
+// first digit in the lowest byte: the digits become an 8-digit number with leading
+// zeros, then pairs, fours and the whole (each step joins neighbouring fields).
+inline uint32_t eight_digits(uint64_t d, int len) {
+  d <<= 8 * (8 - len);
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+  d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+  return static_cast<uint32_t>(d);
+}
+
+inline bool FreeTokens::next_plain(int32_t& v) {
+  const char* p = line_.data() + pos_;
+  const char* const e = line_.data() + line_.size();
+  while (p < e && (*p == ' ' || *p == '\t')) ++p;
+  const char* q = p;
+  uint32_t x = 0;
+  if (e - p >= 8) {
+    // Eight characters at once (first character in the lowest byte): digits become
+    // bytes 0..9; the lowest byte of `nd` that is not 0 marks the first non-digit
+    // (the bytes above it may be disturbed by carries; they are not looked at).
+    uint64_t d;
+    std::memcpy(&d, p, 8);
+    d ^= 0x3030303030303030u;
+    const uint64_t nd = (d | (d + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    if (nd == 0) return false;  // 8 digits or more: the full rules
+    const int len = __builtin_ctzll(nd) >> 3;
+    if (len == 0) return false;
+    x = eight_digits(d, len);
+    q = p + len;
+  } else {
+    while (q < e && static_cast<unsigned char>(*q - '0') <= 9 && q - p < 9) {
+      x = x * 10 + static_cast<uint32_t>(*q - '0');
+      ++q;
+    }
+    if (q == p || (q < e && static_cast<unsigned char>(*q - '0') <= 9)) return false;
+  }
+  if (q < e) {
+    if (*q != ' ' && *q != '\t' && *q != ',') return false;
+    // One separating comma (with blanks around it) belongs to the value, as in next().
+    while (q < e && (*q == ' ' || *q == '\t')) ++q;
+    if (q < e && *q == ',') ++q;
+  }
+  pos_ = static_cast<size_t>(q - line_.data());
+  v = static_cast<int32_t>(x);
+  return true;
+}
 
 }  // namespace tav

@@ -4,7 +4,11 @@
 // sizes the per-index tables by the lines actually present.
 //
 // Record of a haplotype line (free form): animal, pnt (1 or 2), block, n, then n
-// haplotype numbers for segments 1..n. A record may run over several lines.
+// haplotype numbers for segments 1..n. A record may run over several lines, so the
+// line count of the files is an upper bound of the records, which sizes the tables.
+//
+// The numbers go to the 16-bit table while they fit (Store::narrow); the first that
+// does not moves the table to 32 bits. The reference scans keep 32 bits throughout.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -46,10 +50,23 @@ class Values {
     }
     return true;
   }
-  // Passes over the next value without converting it; false at end of file.
-  bool skip_value() {
-    std::string_view tok;
-    return next_token(tok);
+  // The next n values of the record as integers, into out[0..n-1]; plain numbers
+  // take the fast path of FreeTokens. False at end of file or when bad.
+  bool next_ints(int32_t* out, int32_t n) {
+    int32_t i = 0;
+    while (i < n) {
+      if (open_) {
+        i += static_cast<int32_t>(toks_.next_plain_run(out + i, static_cast<size_t>(n - i)));
+        if (i == n) break;
+        if (toks_.next_plain(out[i])) {
+          ++i;
+          continue;
+        }
+      }
+      if (!next_int(out[i])) return false;
+      ++i;
+    }
+    return true;
   }
   // Ends the record: the rest of its last line is ignored, unless the record ran
   // over several lines (then a line before it was cut short). False when bad.
@@ -125,9 +142,9 @@ bool skip_start(Values& v) {
   }
 }
 
-// One haplotype record; its numbers go to hapvec[0..n-1] (passed over when hapvec
-// is null). n must lie in 0..cap. False at end of file, or when the record is bad
-// (the strict reader has then ended the run).
+// One haplotype record; its numbers go to hapvec[0..n-1]. n must lie in 0..cap.
+// False at end of file, or when the record is bad (the strict reader has then
+// ended the run).
 bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
   if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
@@ -136,41 +153,35 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
                    " haplotype numbers, more than the " + std::to_string(cap) +
                    " segments of the haplotype list");
   }
-  for (int32_t s = 0; s < h.n; ++s) {
-    if (!(hapvec != nullptr ? v.next_int(hapvec[s]) : v.skip_value())) return false;
-  }
+  if (!v.next_ints(hapvec, h.n)) return false;
   return v.end_record();
 }
 
-// Haplotype lines of one file, as the reading pass will see them (it stops at the
-// first malformed record, which the reading pass then reports).
-int32_t count_lines(TextFile& f, int32_t cap, int32_t sofar) {
-  Values v(f, false);
-  int32_t c = 0;
-  if (skip_start(v)) {
-    HapHead h;
-    while (read_hapline(v, h, nullptr, cap)) {
-      if (sofar + c == kMaxLines) f.error("too many haplotype lines");
-      ++c;
-    }
+// Lines of one file that hold anything but blanks, added to `lines` (at most
+// kMaxLines in all): an upper bound of its haplotype records.
+void count_lines(TextFile& f, int64_t& lines) {
+  std::string_view line;
+  while (f.next(line)) {
+    if (lines < kMaxLines && line.find_first_not_of(" \t") != std::string_view::npos) ++lines;
   }
   f.rewind();
-  return c;
 }
 
 // The per-index tables, for the indexes of `lines` haplotype lines, and the
 // numbers of one line being read.
 void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec) {
   st.gcap = lines / 2 + lines % 2;
-  st.hapstride = st.listsegs;
+  st.narrow = !st.refscan;
+  st.hapstride = st.narrow ? padded_run(st.listsegs) : st.listsegs;
   const uint64_t idx = static_cast<uint64_t>(st.gcap) + 1;
   TablePlan plan("haplotype tables (" + std::to_string(st.gcap) + " genotyped indexes of " +
-                 std::to_string(st.hapstride) + " segments)");
+                 std::to_string(st.listsegs) + " segments)");
   const size_t n = plan.add(idx, 1, sizeof(int32_t));  // ganim, grow, nhomo, gclone
   plan.add(idx, 3, sizeof(int32_t));
   plan.add(idx, 1, sizeof(int8_t));  // typed
-  const size_t nhap = plan.add(idx * 2, static_cast<uint64_t>(st.hapstride), sizeof(hapnum_t));
-  const size_t nvec = plan.add(static_cast<uint64_t>(std::max(st.hapstride, kEchoValues)), 1, sizeof(int32_t));
+  const size_t nhap =
+      plan.add(idx * 2, static_cast<uint64_t>(st.hapstride), st.narrow ? sizeof(int16_t) : sizeof(hapnum_t));
+  const size_t nvec = plan.add(static_cast<uint64_t>(std::max(st.listsegs, kEchoValues)), 1, sizeof(int32_t));
   plan.claim();
   try {
     st.ganim.assign(n, 0);
@@ -178,7 +189,12 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
     st.nhomo.assign(n, 0);
     st.typed.assign(n, 0);
     st.gclone.assign(n, 0);
-    st.hap.assign(nhap, 0);
+    // Fresh tables of zeros; pages no record reaches are never touched.
+    if (st.narrow) {
+      decltype(st.hap16)(nhap).swap(st.hap16);
+    } else {
+      decltype(st.hap)(nhap).swap(st.hap);
+    }
     hapvec.assign(nvec, 0);
   } catch (const std::bad_alloc&) {
     out_of_memory("haplotype tables");
@@ -192,8 +208,9 @@ struct Reader {
 
   // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
   bool next(Values& v, HapHead& h) {
-    if (!read_hapline(v, h, hapvec.data(), st.hapstride)) return false;
+    if (!read_hapline(v, h, hapvec.data(), st.listsegs)) return false;
     if (h.pnt != 1 && h.pnt != 2) v.fault("pnt " + std::to_string(h.pnt) + " is not 1 or 2");
+    if (c == kMaxLines) v.fault("too many haplotype lines");
     st.segs = h.n;
     ++c;
     return true;
@@ -206,7 +223,17 @@ struct Reader {
     st.gidx[static_cast<size_t>(row) + 1] = g;
     st.ganim[static_cast<size_t>(g)] = h.anim;
     st.grow[static_cast<size_t>(g)] = row;
-    std::copy_n(hapvec.data(), h.n, st.hapline_mut(g, h.pnt));
+    const int32_t* from = hapvec.data();
+    if (st.narrow) {
+      bool fit = true;  // one branch-free pass the compiler vectorises
+      for (int32_t s = 0; s < h.n; ++s) fit &= fits16(from[s]);
+      if (fit) {
+        std::copy_n(from, h.n, st.hap16.data() + st.hapat(g, h.pnt));
+        return;
+      }
+      widen_haps(st);
+    }
+    std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
   }
 
   void echo(const HapHead& h) const {
@@ -270,21 +297,21 @@ void read_foundpriors(Reader& rd, TextFile& f) {
 // Scores read segments 1..xseg-1 of every animal's runs, so they must lie within
 // the tables whenever any animal has haplotypes.
 void check_xseg(const Store& st, const Reader& rd) {
-  if (rd.c == 0 || static_cast<int64_t>(st.xseg) - 1 <= st.hapstride) return;
+  if (rd.c == 0 || static_cast<int64_t>(st.xseg) - 1 <= st.listsegs) return;
   input_error("hap.Xseg", st.xsegline,
               "the first X-specific segment " + std::to_string(st.xseg) + " makes segments 1 to " +
                   std::to_string(st.xseg - 1) + " autosomal, but the haplotype list has only " +
-                  std::to_string(st.hapstride) + " segments");
+                  std::to_string(st.listsegs) + " segments");
 }
 
 }  // namespace
 
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
-  const int32_t cap = st.listsegs;
-  int32_t lines = count_lines(found, cap, 0);
-  if (foundpriors != nullptr) lines += count_lines(*foundpriors, cap, lines);
+  int64_t lines = 0;
+  count_lines(found, lines);
+  if (foundpriors != nullptr) count_lines(*foundpriors, lines);
   Reader rd{st, {}};
-  create_index_tables(st, lines, rd.hapvec);
+  create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
 
   read_found(rd, found);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);

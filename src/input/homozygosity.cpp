@@ -11,10 +11,8 @@ void count_homozygosity(Store& st) {
   const int32_t segs = st.segs;  // as the last haplotype line left it (<= hapstride)
   for (int32_t g = 1; g <= st.ngeno; ++g) {
     if (st.grow[static_cast<size_t>(g)] <= 0) continue;
-    const hapnum_t* h1 = st.hapline(g, 1);
-    const hapnum_t* h2 = st.hapline(g, 2);
     int32_t same = 0;
-    for (int32_t s = 0; s < segs; ++s) same += h1[s] == h2[s];
+    for (int32_t s = 0; s < segs; ++s) same += st.hapnum(g, 1, s) == st.hapnum(g, 2, s);
     st.nhomo[static_cast<size_t>(g)] += same;
   }
   int32_t best = 0, animal = 0;

@@ -11,7 +11,9 @@
 namespace tav {
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
+// Read size, and the buffer's first size (it grows for longer lines). The run keeps
+// a dozen files open to its end, so a small buffer each keeps memory for the tables.
+constexpr size_t kChunk = 1 << 16;
 }
 
 TextFile::~TextFile() {

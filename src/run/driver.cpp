@@ -109,7 +109,7 @@ bool parse_thread_arg(const char* arg, int& value) {
   return true;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, bool refscan) {
   say_text("Output from tavrel");
   say_empty();
   int maxthreads = 1;
@@ -134,6 +134,7 @@ int run(int argc, char** argv) {
 
   static Store store;
   Store& st = store;
+  st.refscan = refscan;
   say_empty();
   say_text("Read pedigree.file to get size of arrays");
   say_empty();

@@ -9,7 +9,8 @@ namespace tav {
 // blanks count as nothing. False when that is not a number.
 bool parse_thread_arg(const char* arg, int& value);
 
-// Runs tavrel in the current working directory; returns the exit status.
-int run(int argc, char** argv);
+// Runs tavrel in the current working directory; returns the exit status. With
+// `refscan` the search uses the reference scans (Store::refscan): same output, slower.
+int run(int argc, char** argv, bool refscan = false);
 
 }  // namespace tav

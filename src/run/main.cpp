@@ -3,11 +3,19 @@
 #include "run/driver.h"
 #include "store/tablesize.h"
 
+// The reference build (TAVREL_REFERENCE_SCAN) runs the reference scans: the same
+// reports, by the plain row-by-row search that the fast one is measured against.
+#ifdef TAVREL_REFERENCE_SCAN
+constexpr bool kRefScan = true;
+#else
+constexpr bool kRefScan = false;
+#endif
+
 int main(int argc, char** argv) {
   // Every table is created with its own check; this catches what is left (a
   // buffer of the serial phases), so a failed allocation still ends with a message.
   try {
-    return tav::run(argc, argv);
+    return tav::run(argc, argv, kRefScan);
   } catch (const std::bad_alloc&) {
     tav::out_of_memory("run");
   }

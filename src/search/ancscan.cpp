@@ -7,6 +7,7 @@
 
 #include "search/ancpct.h"
 #include "search/birthvec.h"
+#include "search/hapview.h"
 #include "search/score.h"
 #include "search/steps.h"
 #include "text/format.h"
@@ -74,11 +75,10 @@ void trace_best(Ctx& c) {
 // candidates that pass are scored. The side record of a candidate is formed only
 // when it becomes the best and clears both thresholds, so every other candidate
 // costs its count alone.
+template <class T>
 class Scan {
  public:
-  explicit Scan(Ctx& c)
-      : st_(c.st), w_(c.w), n_(c.n), gidx_(c.st.gidx.data() + 1), sex_(c.st.sexv.data()),
-        bkey_(c.st.birthkey.data()), last_(c.st.lastprog.data()), par_(c.st.par.data() + 2) {
+  explicit Scan(Ctx& c) : st_(c.st), w_(c.w), n_(c.n), hv_(hapview<T>(c.st, c.w, c.n)) {
     const Anim& a = c.a;
     const bool pgs_kind = a.kind_is("PGS ");
     const bool mgs_kind = a.kind_is("MGS ");
@@ -105,18 +105,15 @@ class Scan {
   // The row of the recorded relative scored whatever the filter says (0: none).
   int32_t exception() const { return exc_; }
 
-  void visit(int32_t k) {
-    const int32_t g = gidx_[k];
-    if (g <= 0) return;
-    const size_t k2 = 2 * static_cast<size_t>(k);
-    const int32_t ps = par_[k2], pd = par_[k2 + 1];
-    const bool pass = sex_[k] == 'M' && bkey_[k] <= limit_ && last_[3 * static_cast<size_t>(k)] != 0 &&
-                      ps != mgsp_ && pd != mgdp_ && pd != damp_ && ps != mggsp_ && pd != mggdp_ &&
-                      k != mggs_;
+  // Candidate r; `fixed`: it passes the tests that do not depend on the animal.
+  void visit(const ScanRow& r, bool fixed) {
+    const int32_t k = r.row;
+    const bool pass = fixed && r.born <= limit_ && r.sire != mgsp_ && r.dam != mgdp_ && r.dam != damp_ &&
+                      r.sire != mggsp_ && r.dam != mggdp_ && k != mggs_;
     if (!pass && k != exc_) return;
-    if (ps == halfsib_ || ps == pgsson_) return;
+    if (r.sire == halfsib_ || r.sire == pgsson_) return;
 
-    const int32_t count = countwork(st_, w_, g, n_);
+    const int32_t count = hv_.shared(r.g);
     if (k == pgs_ || k == recsire_) ancmatch_ = count;
 
     if (count >= cnt_[2]) {
@@ -133,7 +130,7 @@ class Scan {
       // k is the new best: keep its side record when it is a convincing one.
       const float fc = static_cast<float>(count);
       if (n_ > 0 && fc >= lim35_ && fc > lim115_) {
-        scorecand(st_, w_, g, n_);
+        scorecand(st_, w_, r.g, n_);
         std::copy_n(w_.candside.data(), n_, w_.hapside.data());
       }
     }
@@ -149,12 +146,7 @@ class Scan {
   const Store& st_;
   Work& w_;
   int32_t n_;
-  // Table layouts as in store.h, shifted so that index k is row k.
-  const int32_t* gidx_;
-  const char* sex_;
-  const uint64_t* bkey_;
-  const int32_t* last_;
-  const int32_t* par_;
+  HapView<T> hv_;
   int32_t exc_, halfsib_, pgsson_, pgs_, recsire_, mggs_;
   int32_t damp_, mgsp_, mgdp_, mggsp_, mggdp_;
   uint64_t limit_;
@@ -163,34 +155,24 @@ class Scan {
   int32_t ancmatch_ = 0;
 };
 
-#ifdef TAVREL_REFERENCE_SCAN
-constexpr bool kRowByRow = true;
-#else
-constexpr bool kRowByRow = false;
-#endif
-
-// Visits rows 1..maxsearch in increasing order: every row, or only the rows that
-// can pass the filter for any animal, with the exception row put in its place.
-void scan(Ctx& c) {
-  Scan sc(c);
-  const int32_t maxk = c.a.maxsearch;
-  if (kRowByRow || c.males == nullptr) {
-    for (int32_t k = 1; k <= maxk; ++k) sc.visit(k);
-  } else {
-    const int32_t* it = c.males;
-    const int32_t* end = c.males + c.nmales;
-    int32_t exc = sc.exception();
-    if (exc > maxk) exc = 0;
-    for (; it != end && *it <= maxk; ++it) {
-      if (exc > 0 && exc <= *it) {
-        if (exc < *it) sc.visit(exc);
-        exc = 0;
-      }
-      sc.visit(*it);
-    }
-    if (exc > 0) sc.visit(exc);
-  }
+// Visits the male candidates 1..maxsearch in increasing order: every row, or the
+// listed rows with the exception row put in its place.
+template <class T>
+void scan_t(Ctx& c) {
+  Scan<T> sc(c);
+  const Store& st = c.st;
+  auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
+  visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, c.a.maxsearch, sc.exception(),
+             [&sc](const ScanRow& r, bool fixed) { sc.visit(r, fixed); });
   sc.store(c.a);
+}
+
+void scan(Ctx& c) {
+  if (c.st.narrow) {
+    scan_t<int16_t>(c);
+  } else {
+    scan_t<int32_t>(c);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "search/score.h"
 #include "search/steps.h"
 
 namespace tav {
@@ -35,10 +36,7 @@ void fill_state(Ctx& c, int32_t gi, int32_t row) {
 void take_up(Ctx& c, int32_t gi) {
   const Store& st = c.st;
   fill_state(c, gi, st.grow[static_cast<size_t>(gi)]);
-  if (c.n > 0) {
-    std::copy_n(st.hapline(gi, 1), c.n, c.w.w1());
-    std::copy_n(st.hapline(gi, 2), c.n, c.w.w2());
-  }
+  if (c.n > 0) load_workhap(st, c.w, gi, c.n);
 }
 
 bool search_animal(Ctx& c, int32_t gi) {

@@ -7,6 +7,7 @@
 #include "input/linking.h"
 #include "search/ancpct.h"
 #include "search/birthvec.h"
+#include "search/hapview.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -19,6 +20,24 @@ namespace {
 // The candidate's own base: its homozygous segments plus the autosomal ones.
 float candbase(const Store& st, int32_t g) {
   return static_cast<float>(st.nhomo[static_cast<size_t>(g)] + st.xseg - 1);
+}
+
+// The smallest count whose percentage of `base` is above 80, computed as the tests
+// compute it (single precision); a candidate with a smaller count is no dam, and no
+// clone on the 50-scale either.
+int32_t dam_need(float base) {
+  int32_t c = std::max(static_cast<int32_t>(0.8f * base) - 2, 0);
+  while (c > 0 && 100.0f * static_cast<float>(c - 1) / base > 80.0f) --c;
+  while (!(100.0f * static_cast<float>(c) / base > 80.0f)) ++c;
+  return c;
+}
+
+// The dam count of candidate g, exact when it reaches the dam threshold; below it
+// when the candidate can be no dam (the traced animal gets every count exactly).
+template <class T>
+int32_t dam_count(const Ctx& c, const HapView<T>& hv, int32_t g, bool exact) {
+  if (exact || c.rows == nullptr || c.n <= 0) return hv.equal(g);
+  return hv.equal_atleast(g, c.rows->homo[static_cast<size_t>(g)], dam_need(candbase(c.st, g)));
 }
 
 void trace(Ctx& c, std::string_view what) {
@@ -42,33 +61,45 @@ void set_damcode(Anim& a, const char* code) {
 }
 
 // Daughters of m, highest row first; the first above 80 is the dam.
-void daughter_search(Ctx& c, int32_t m) {
+template <class T>
+void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
   const Store& st = c.st;
   Anim& a = c.a;
   if (a.example) trace(c, "   searching for DAM3");
   const uint64_t born = st.birthkey[static_cast<size_t>(a.row)];
   int32_t found = 0;
   float pct = 0.0f;
-  walk_progeny(st, m, 3, [&](int32_t k) {
-    if (a.example) {
-      c.out.con.append(FreeLine()
-                           .text("Example ")
-                           .text(kExampleId)
-                           .text(" ")
-                           .text(st.animid(k))
-                           .text(" checking sibs for dam")
-                           .line());
-    }
-    const int32_t g = st.genoidx(k);
-    if (g == 0 || st.birthkey[static_cast<size_t>(k)] >= born || k == a.row || k == a.damp) return true;
-    const int32_t count = damcount(st, c.w, g, c.n);
+  // Daughter k with haplotypes (index g): false when she is the dam.
+  auto examine = [&](int32_t k, int32_t g, uint64_t kborn) {
+    if (kborn >= born || k == a.row || k == a.damp) return true;
+    const int32_t count = dam_count(c, hv, g, a.example);
     if (a.example) trace_count(c, k, count);
     const float p = 100.0f * static_cast<float>(count) / candbase(st, g);
     if (!(p > 80.0f)) return true;
     found = k;
     pct = p;
     return false;
-  });
+  };
+  if (c.rows != nullptr && !a.example) {
+    // The walk's daughters with haplotypes, listed before the search.
+    for (const ScanRow* r = c.rows->daughters.begin(m); r != c.rows->daughters.end(m); ++r) {
+      if (!examine(r->row, r->g, r->born)) break;
+    }
+  } else {
+    walk_progeny(st, m, 3, [&](int32_t k) {
+      if (a.example) {
+        c.out.con.append(FreeLine()
+                             .text("Example ")
+                             .text(kExampleId)
+                             .text(" ")
+                             .text(st.animid(k))
+                             .text(" checking sibs for dam")
+                             .line());
+      }
+      const int32_t g = st.genoidx(k);
+      return g == 0 || examine(k, g, st.birthkey[static_cast<size_t>(k)]);
+    });
+  }
   if (found == 0) return;
 
   const int32_t d = st.dam(a.row);  // the dam recorded in the pedigree, even when rejected
@@ -90,7 +121,8 @@ void daughter_search(Ctx& c, int32_t m) {
 }
 
 // Every suitable female born at least a year before the animal.
-void female_search(Ctx& c) {
+template <class T>
+void female_search(Ctx& c, const HapView<T>& hv) {
   const Store& st = c.st;
   Anim& a = c.a;
   a.biryr = birth_year(st.birth_ptr(a.row));
@@ -101,15 +133,13 @@ void female_search(Ctx& c) {
   const int32_t clonea = st.gclone[static_cast<size_t>(a.gi)];
   const bool nodam = a.damcode[0] == ' ' && a.damcode[1] == '0';
   const char* damverdict = a.damstatus == -1 ? "FIX " : (nodam ? "ADD " : "SUG ");
-  for (int32_t k = 1; k <= a.maxsearch; ++k) {
-    const int32_t g = st.genoidx(k);
-    if (g <= 0) continue;
-    const int32_t ks = st.sire(k);
-    if (st.genoidx(ks) != 0 || st.sex(k) != 'F' || st.birthkey[static_cast<size_t>(k)] > limit ||
-        k == a.mgdp || k == siredam || st.dam(k) == a.mgdp) {
-      continue;
-    }
-    const int32_t count = damcount(st, c.w, g, c.n);
+  auto visit = [&](const ScanRow& r, bool fixed) {
+    const int32_t k = r.row;
+    if (!fixed || r.born > limit || k == a.mgdp || k == siredam || r.dam == a.mgdp) return;
+    const int32_t g = r.g;
+    // Clones listed together are reported whatever their count.
+    const bool listed = clonea != 0 && st.gclone[static_cast<size_t>(g)] != 0;
+    const int32_t count = dam_count(c, hv, g, a.example || listed);
     if (a.example) trace_count(c, k, count);
     const float base = candbase(st, g);
     const float pct50 = 50.0f * static_cast<float>(count) / base;
@@ -123,12 +153,25 @@ void female_search(Ctx& c) {
     } else {
       a.set_code(damverdict);
       // A female by the animal's own sire is a half-sister, not its dam.
-      if (pct100 > 80.0f && ks != a.sire) {
+      if (pct100 > 80.0f && r.sire != a.sire) {
         writematch(c.out.extra, st, a, " DAM4 ", a.damp, k, 0, 0, 90.0f, 0.0f, pct100, 0.0f, 0.0f);
         writematch114(c.out.con, st, a, " DAM4 ", recdam, k, 0, 0, 90.0f, pct100);
       }
     }
     if (a.example) writematch114(c.out.con, st, a, " DAM4 ", recdam, k, 0, 0, expected, pct100);
+  };
+  // Her sire unknown or without haplotypes.
+  auto female = [&st](int32_t k) { return st.sex(k) == 'F' && st.genoidx(st.sire(k)) == 0; };
+  visit_rows(st, c.rows != nullptr ? &c.rows->females : nullptr, female, a.maxsearch, 0, visit);
+}
+
+template <class T>
+void search_t(Ctx& c, int32_t m) {
+  const HapView<T> hv = hapview<T>(c.st, c.w, c.n);
+  if (m < 1) {
+    female_search(c, hv);
+  } else {
+    daughter_search(c, m, hv);
   }
 }
 
@@ -144,10 +187,7 @@ void dam_search(Ctx& c, int32_t m) {
   if (m >= 1 && st.lastp(3, m) <= 0) return;
 
   // Start again from the animal's own haplotypes, without the accepted sire's side.
-  if (n > 0) {
-    std::copy_n(st.hapline(a.gi, 1), n, c.w.w1());
-    std::copy_n(st.hapline(a.gi, 2), n, c.w.w2());
-  }
+  if (n > 0) load_workhap(st, c.w, a.gi, n);
   const int32_t sireg = st.genoidx(a.sire);
   if (a.sirestatus == 1 && a.sire > 0 && sireg > 0) {
     std::fill(c.w.hapside.begin(), c.w.hapside.end(), 0);
@@ -155,10 +195,10 @@ void dam_search(Ctx& c, int32_t m) {
   }
 
   if (a.example) trace(c, "   searching for dam");
-  if (m < 1) {
-    female_search(c);
+  if (st.narrow) {
+    search_t<int16_t>(c, m);
   } else {
-    daughter_search(c, m);
+    search_t<int32_t>(c, m);
   }
 }
 

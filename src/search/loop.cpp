@@ -124,23 +124,33 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   const int nthreads = std::max(omp_get_max_threads(), 1);
   // Every allocation of the search happens here, before the threads start: a table
   // that cannot be created ends the run with a message, never inside a thread.
+  const uint64_t run16 = static_cast<uint64_t>(padded_run(nseg));
+  const uint64_t rows1 = static_cast<uint64_t>(st.nrec) + 2;
   TablePlan plan("search work arrays (" + std::to_string(nthreads) + " threads, " + std::to_string(nseg) +
                  " segments)");
   plan.add(static_cast<uint64_t>(nthreads) * 4, static_cast<uint64_t>(nseg), sizeof(int32_t));
-  plan.add(static_cast<uint64_t>(st.nrec) + 1, 1, sizeof(int32_t));  // male scan rows at most
+  plan.add(static_cast<uint64_t>(nthreads) * 2, run16, sizeof(int16_t));
+  if (!st.refscan) {
+    // Candidate lists: every genotyped row at most twice among the males and females,
+    // twice among the daughter walks and once among the sib walks; three walk indexes.
+    plan.add(static_cast<uint64_t>(st.ngeno) * 5, 1, sizeof(ScanRow));
+    plan.add(3, rows1, sizeof(int32_t));
+    plan.add(static_cast<uint64_t>(st.ngeno) + 1, 1, sizeof(int32_t));
+    plan.add(rows1, 1, sizeof(char));
+  }
   plan.claim();
   std::vector<Work> works;
-  std::vector<int32_t> males;
+  ScanRows rows;
   try {
     works.resize(static_cast<size_t>(nthreads));
     for (Work& w : works) w.create(nseg);
-    male_scan_rows(st, males);
+    // The reference scans visit every row.
+    if (!st.refscan) build_scan_rows(st, rows);
   } catch (const std::bad_alloc&) {
     out_of_memory("search work arrays");
   }
   Committer com(best, extra, nsearched, 64 * nthreads, ngeno);
   std::atomic<int32_t> counter{1};
-  const int32_t nmales = static_cast<int32_t>(males.size());
 
 #pragma omp parallel num_threads(nthreads)
   {
@@ -151,7 +161,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
       if (gi > ngeno) break;
       com.wait_for_room(gi);
       Out& out = com.slot(gi);
-      Ctx c{st, w, a, out, n, priors, males.data(), nmales};
+      Ctx c{st, w, a, out, n, priors, st.refscan ? nullptr : &rows};
       const bool searched = search_animal(c, gi);
       com.finish(gi, searched);
     }

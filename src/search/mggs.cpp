@@ -6,6 +6,7 @@
 
 #include "search/ancpct.h"
 #include "search/birthvec.h"
+#include "search/hapview.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -24,25 +25,25 @@ void animal_code(const Store& st, int32_t r, char code[2]) {
 }
 
 // Ranks the genotyped males 1..maxsearch that could be the MGGS into the three best.
-void scan(Ctx& c) {
+template <class T>
+void scan_t(Ctx& c) {
   const Store& st = c.st;
   Anim& a = c.a;
+  const HapView<T> hv = hapview<T>(st, c.w, c.n);
   const uint64_t limit = date_key(a.birthvec);
   const int32_t mggdsire = st.sire(a.mggd);
+  // The recorded MGGS is scored whatever the filter says.
+  const int32_t exc = st.genoidx(a.mggs) > 0 ? a.mggs : 0;
   int32_t* row = a.mggsrow;
   int32_t* cnt = a.mggscnt;
-  for (int32_t k = 1; k <= a.maxsearch; ++k) {
-    const int32_t g = st.genoidx(k);
-    if (g <= 0) continue;
-    const int32_t ks = st.sire(k);
-    const int32_t kd = st.dam(k);
-    // The recorded MGGS is scored whatever the filter says. Unknown relatives are
-    // row 0 here, so with the granddam unknown a candidate with an unknown parent fails.
-    const bool pass = st.sex(k) == 'M' && st.birthkey[static_cast<size_t>(k)] <= limit &&
-                      st.lastp(1, k) != 0 && ks != a.mggs && kd != a.mggd && kd != a.mgd7 &&
-                      kd != a.damp && k != mggdsire;
-    if (!pass && k != a.mggs) continue;
-    const int32_t count = countwork(st, c.w, g, c.n);
+  auto visit = [&](const ScanRow& r, bool fixed) {
+    const int32_t k = r.row;
+    // Unknown relatives are row 0 here, so with the granddam unknown a candidate
+    // with an unknown parent fails.
+    const bool pass = fixed && r.born <= limit && r.sire != a.mggs && r.dam != a.mggd && r.dam != a.mgd7 &&
+                      r.dam != a.damp && k != mggdsire;
+    if (!pass && k != exc) return;
+    const int32_t count = hv.shared(r.g);
     if (count >= cnt[2]) {
       row[2] = k;
       cnt[2] = count;
@@ -65,6 +66,16 @@ void scan(Ctx& c) {
       std::swap(row[0], row[1]);
       std::swap(cnt[0], cnt[1]);
     }
+  };
+  auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
+  visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, a.maxsearch, exc, visit);
+}
+
+void scan(Ctx& c) {
+  if (c.st.narrow) {
+    scan_t<int16_t>(c);
+  } else {
+    scan_t<int32_t>(c);
   }
 }
 

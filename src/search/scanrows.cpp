@@ -1,11 +1,84 @@
 #include "search/scanrows.h"
 
+#include <algorithm>
+
+#include "input/linking.h"
+
 namespace tav {
 
-void male_scan_rows(const Store& st, std::vector<int32_t>& rows) {
-  rows.clear();
+namespace {
+
+bool male_row(const Store& st, int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; }
+
+bool female_row(const Store& st, int32_t k) { return st.sex(k) == 'F' && st.genoidx(st.sire(k)) == 0; }
+
+}  // namespace
+
+ScanRow scan_row(const Store& st, int32_t k) {
+  return {st.birthkey[static_cast<size_t>(k)], k, st.genoidx(k), st.sire(k), st.dam(k)};
+}
+
+namespace {
+
+// For every parent p with want(p): the members of p's progeny list of kind `kind`
+// as a walk meets them, keeping those with keep(p, k).
+template <class Want, class Keep>
+void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
+  w.at.assign(static_cast<size_t>(st.nrec) + 2, 0);
+  w.rows.clear();
+  for (int32_t p = 0; p <= st.nrec; ++p) {
+    w.at[static_cast<size_t>(p)] = static_cast<int32_t>(w.rows.size());
+    if (p == 0 || !want(p)) continue;
+    walk_progeny(st, p, kind, [&](int32_t k) {
+      if (keep(p, k)) w.rows.push_back(scan_row(st, k));
+      return true;
+    });
+  }
+  w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
+}
+
+template <class T>
+void count_homo(const Store& st, std::vector<int32_t>& homo) {
+  const int32_t n = std::max(st.xseg - 1, 0);
+  homo.assign(static_cast<size_t>(st.ngeno) + 1, 0);
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const T* a = st.runs<T>(g, 1);
+    const T* b = st.runs<T>(g, 2);
+    int32_t same = 0;
+    for (int32_t s = 0; s < n; ++s) same += a[s] == b[s];
+    homo[static_cast<size_t>(g)] = same;
+  }
+}
+
+}  // namespace
+
+void build_scan_rows(const Store& st, ScanRows& rows) {
+  if (st.narrow) {
+    count_homo<int16_t>(st, rows.homo);
+  } else {
+    count_homo<int32_t>(st, rows.homo);
+  }
+  rows.males.clear();
+  rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {
-    if (st.genoidx(k) > 0 && st.sex(k) == 'M' && st.lastp(1, k) != 0) rows.push_back(k);
+    if (st.genoidx(k) <= 0) continue;
+    if (male_row(st, k)) rows.males.push_back(scan_row(st, k));
+    if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
+  }
+
+  auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
+  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
+
+  // Sires of genotyped animals: the sire-side sib walks.
+  std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const int32_t r = st.grow[static_cast<size_t>(g)];
+    if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
+  }
+  for (int kind = 2; kind <= 3; ++kind) {
+    build_walks(
+        st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
+        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
   }
 }
 

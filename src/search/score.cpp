@@ -1,12 +1,21 @@
 #include "search/score.h"
 
+#include <algorithm>
+
+#include "search/kernels.h"
+
 namespace tav {
 
-int32_t scoreparent(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, int32_t n) {
-  const hapnum_t* a1 = st.hapline(gi, 1);
-  const hapnum_t* a2 = st.hapline(gi, 2);
-  const hapnum_t* r1 = st.hapline(pgi, 1);
-  const hapnum_t* r2 = st.hapline(pgi, 2);
+namespace {
+
+// Each score reads the haplotype table in its own number type T (Store::runs).
+
+template <class T>
+int32_t parent_t(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, int32_t n) {
+  const T* a1 = st.runs<T>(gi, 1);
+  const T* a2 = st.runs<T>(gi, 2);
+  const T* r1 = st.runs<T>(pgi, 1);
+  const T* r2 = st.runs<T>(pgi, 2);
   int32_t* side = w.hapside.data();
   int32_t* wk[2] = {w.w1(), w.w2()};
   int32_t count = 0;
@@ -21,11 +30,12 @@ int32_t scoreparent(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clea
   return count;
 }
 
-int32_t scorework(const Store& st, Work& w, int32_t cgi, int32_t n) {
+template <class T>
+int32_t work_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
   const int32_t* w1 = w.w1();
   const int32_t* w2 = w.w2();
-  const hapnum_t* r1 = st.hapline(cgi, 1);
-  const hapnum_t* r2 = st.hapline(cgi, 2);
+  const T* r1 = st.runs<T>(cgi, 1);
+  const T* r2 = st.runs<T>(cgi, 2);
   int32_t* side = w.hapside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
@@ -38,23 +48,12 @@ int32_t scorework(const Store& st, Work& w, int32_t cgi, int32_t n) {
   return count;
 }
 
-int32_t countwork(const Store& st, const Work& w, int32_t cgi, int32_t n) {
+template <class T>
+int32_t cand_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
   const int32_t* w1 = w.w1();
   const int32_t* w2 = w.w2();
-  const hapnum_t* r1 = st.hapline(cgi, 1);
-  const hapnum_t* r2 = st.hapline(cgi, 2);
-  int32_t count = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    count += (w1[s] == r1[s]) | (w1[s] == r2[s]) | (w2[s] == r1[s]) | (w2[s] == r2[s]);
-  }
-  return count;
-}
-
-int32_t scorecand(const Store& st, Work& w, int32_t cgi, int32_t n) {
-  const int32_t* w1 = w.w1();
-  const int32_t* w2 = w.w2();
-  const hapnum_t* c1 = st.hapline(cgi, 1);
-  const hapnum_t* c2 = st.hapline(cgi, 2);
+  const T* c1 = st.runs<T>(cgi, 1);
+  const T* c2 = st.runs<T>(cgi, 2);
   int32_t* side = w.candside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
@@ -66,30 +65,56 @@ int32_t scorecand(const Store& st, Work& w, int32_t cgi, int32_t n) {
   return count;
 }
 
-int32_t scoresib(const Store& st, int32_t gi, int32_t sgi, int32_t n) {
-  const hapnum_t* a1 = st.hapline(gi, 1);
-  const hapnum_t* a2 = st.hapline(gi, 2);
-  const hapnum_t* b1 = st.hapline(sgi, 1);
-  const hapnum_t* b2 = st.hapline(sgi, 2);
-  int32_t count = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    if (a1[s] != 0) count += (a1[s] == b1[s]) + (a1[s] == b2[s]);
-    if (a2[s] != 0) count += (a2[s] == b1[s]) + (a2[s] == b2[s]);
+template <class T>
+int32_t sib_t(const Store& st, int32_t gi, int32_t sgi, int32_t n) {
+  const T* a1 = st.runs<T>(gi, 1);
+  const T* a2 = st.runs<T>(gi, 2);
+  const T* b1 = st.runs<T>(sgi, 1);
+  const T* b2 = st.runs<T>(sgi, 2);
+  return st.refscan ? equal_plain(a1, a2, b1, b2, n) : equal_vec(a1, a2, b1, b2, n);
+}
+
+}  // namespace
+
+int32_t scoreparent(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, int32_t n) {
+  return st.narrow ? parent_t<int16_t>(st, w, gi, pgi, clear, n) : parent_t<int32_t>(st, w, gi, pgi, clear, n);
+}
+
+int32_t scorework(const Store& st, Work& w, int32_t cgi, int32_t n) {
+  return st.narrow ? work_t<int16_t>(st, w, cgi, n) : work_t<int32_t>(st, w, cgi, n);
+}
+
+int32_t countwork(const Store& st, const Work& w, int32_t cgi, int32_t n) {
+  if (st.narrow) {
+    return shared_plain(w.w1(), w.w2(), st.runs<int16_t>(cgi, 1), st.runs<int16_t>(cgi, 2), n);
   }
-  return count;
+  return shared_plain(w.w1(), w.w2(), st.hapline(cgi, 1), st.hapline(cgi, 2), n);
+}
+
+int32_t scorecand(const Store& st, Work& w, int32_t cgi, int32_t n) {
+  return st.narrow ? cand_t<int16_t>(st, w, cgi, n) : cand_t<int32_t>(st, w, cgi, n);
+}
+
+int32_t scoresib(const Store& st, int32_t gi, int32_t sgi, int32_t n) {
+  return st.narrow ? sib_t<int16_t>(st, gi, sgi, n) : sib_t<int32_t>(st, gi, sgi, n);
 }
 
 int32_t damcount(const Store& st, const Work& w, int32_t g, int32_t n) {
-  const int32_t* w1 = w.w1();
-  const int32_t* w2 = w.w2();
-  const hapnum_t* b1 = st.hapline(g, 1);
-  const hapnum_t* b2 = st.hapline(g, 2);
-  int32_t count = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    if (w1[s] != 0) count += (w1[s] == b1[s]) + (w1[s] == b2[s]);
-    if (w2[s] != 0) count += (w2[s] == b1[s]) + (w2[s] == b2[s]);
+  if (st.narrow) {
+    return equal_plain(w.w1(), w.w2(), st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n);
   }
-  return count;
+  return equal_plain(w.w1(), w.w2(), st.hapline(g, 1), st.hapline(g, 2), n);
+}
+
+void load_workhap(const Store& st, Work& w, int32_t gi, int32_t n) {
+  for (int pnt = 1; pnt <= 2; ++pnt) {
+    int32_t* to = pnt == 1 ? w.w1() : w.w2();
+    if (st.narrow) {
+      std::copy_n(st.runs<int16_t>(gi, pnt), n, to);
+    } else {
+      std::copy_n(st.hapline(gi, pnt), n, to);
+    }
+  }
 }
 
 }  // namespace tav

@@ -116,6 +116,12 @@ void sibs_through_sire(Ctx& c) {
   a.set_code("OK  ");
   if (a.sire <= 0) return;
   const int kind = kind_of(a);
+  if (c.rows != nullptr) {
+    // The members the walk examines (genotyped, by this sire), listed before the search.
+    const Walks& w = c.rows->sibs[kind - 2];
+    for (const ScanRow* r = w.begin(a.sire); r != w.end(a.sire); ++r) sire_sib(c, r->row);
+    return;
+  }
   walk_progeny(st, a.sire, kind, [&](int32_t k) {
     sire_sib(c, k);
     return true;

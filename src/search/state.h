@@ -8,22 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "search/scanrows.h"
 #include "store/store.h"
 
 namespace tav {
 
 // Per-thread work arrays. Segments are 1-based in the rules and 0-based here:
 // segment s lives at index s - 1. workhap holds the two working haplotypes as two
-// runs of `nseg` numbers: workhap[(pnt-1)*nseg + s-1].
+// runs of `nseg` numbers: workhap[(pnt-1)*nseg + s-1]. workhap16 is the same in 16
+// bits, in runs of padded_run(nseg) numbers, made from workhap by the scans over a
+// 16-bit haplotype table (hapview.h).
 struct Work {
   int32_t nseg = 0;
   std::vector<int32_t> hapside, candside, workhap;
+  std::vector<int16_t> workhap16;
+  // rest[b]: nonzero working numbers on the segments from block b of kBoundBlock on
+  // (hapview.h), the bound of what those segments can add to a dam count.
+  std::vector<int32_t> rest;
 
   void create(int32_t segments) {
     nseg = segments;
     hapside.assign(static_cast<size_t>(segments), 0);
     candside.assign(static_cast<size_t>(segments), 0);
     workhap.assign(static_cast<size_t>(segments) * 2, 0);
+    workhap16.assign(static_cast<size_t>(padded_run(segments)) * 2, 0);
+    rest.assign(static_cast<size_t>(padded_run(segments)) / 32 + 2, 0);
   }
   int32_t* w1() { return workhap.data(); }
   int32_t* w2() { return workhap.data() + nseg; }
@@ -88,10 +97,9 @@ struct Ctx {
   Out& out;
   int32_t n;        // autosomal segments: xseg - 1 (0 when xseg <= 1)
   bool priors;      // priors mode
-  // Rows of male_scan_rows (increasing), or nullptr: the male scans then visit
+  // Candidate rows of the scans (scanrows.h), or nullptr: the scans then visit
   // every row.
-  const int32_t* males = nullptr;
-  int32_t nmales = 0;
+  const ScanRows* rows = nullptr;
 };
 
 }  // namespace tav

@@ -68,8 +68,7 @@ void check_sire(Ctx& c) {
     a.sirestatus = -1;
     a.set_kind("SIRE");
     // The rejected sire explains nothing: the working copy is whole again.
-    std::copy_n(st.hapline(a.gi, 1), c.n, c.w.w1());
-    std::copy_n(st.hapline(a.gi, 2), c.n, c.w.w2());
+    load_workhap(st, c.w, a.gi, c.n);
   } else {
     a.sirestatus = 1;
     a.set_kind("MGS ");

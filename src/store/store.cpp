@@ -33,6 +33,37 @@ int8_t Store::allele(int32_t l, int32_t h, int32_t s) const {
   return allelepool[c->at + static_cast<uint64_t>(l - 1)];
 }
 
+bool narrow_haps(Store& st) {
+  if (st.narrow) return true;
+  if (!std::all_of(st.hap.begin(), st.hap.end(), fits16)) return false;
+  const size_t runs = st.hapstride > 0 ? st.hap.size() / static_cast<size_t>(st.hapstride) : 0;
+  const int32_t stride = padded_run(st.hapstride);
+  try {
+    st.hap16.assign(runs * static_cast<size_t>(stride), 0);
+  } catch (const std::bad_alloc&) {
+    return false;  // the 32-bit table stays in use
+  }
+  for (size_t r = 0; r < runs; ++r) {
+    std::copy_n(st.hap.begin() + static_cast<std::ptrdiff_t>(r * static_cast<size_t>(st.hapstride)),
+                st.hapstride, st.hap16.begin() + static_cast<std::ptrdiff_t>(r * static_cast<size_t>(stride)));
+  }
+  decltype(st.hap)().swap(st.hap);
+  st.hapstride = stride;
+  st.narrow = true;
+  return true;
+}
+
+void widen_haps(Store& st) {
+  if (!st.narrow) return;
+  try {
+    st.hap.assign(st.hap16.begin(), st.hap16.end());
+  } catch (const std::bad_alloc&) {
+    out_of_memory("haplotype tables");
+  }
+  decltype(st.hap16)().swap(st.hap16);
+  st.narrow = false;
+}
+
 void create_pedigree_tables(Store& st) {
   const uint64_t rows = static_cast<uint64_t>(std::max(st.nrec, 0));
   const uint64_t slots = static_cast<uint64_t>(std::max(st.maxkey, 0));

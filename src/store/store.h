@@ -18,7 +18,10 @@
 //   nextprog[r*6 + (k-1)*2 + j-1]  next member after child r in list k through its
 //                             sire (j = 1) or dam (j = 2)
 //   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
-//                             segment s: two contiguous runs of hapstride numbers
+//                             segment s: two contiguous runs of hapstride numbers;
+//                             held in hap16 (16 bits) when `narrow`, else in hap.
+//                             In hap16 a run is padded to a multiple of kRunPad
+//                             numbers (64 bytes), so the scans compare whole vectors
 //   catalogue                 one entry per (segment, hap#) of the haplotype list,
 //                             the last line stored for it, sorted by segment then
 //                             hap#; its allele digits are allelepool[at .. at+length-1]
@@ -29,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/bigalloc.h"
+
 namespace tav {
 
 inline constexpr int kIdLen = 17;
@@ -36,6 +41,8 @@ inline constexpr int kDateLen = 8;
 inline constexpr char kUnknownId[] = "  UNK000000000000";
 inline constexpr int32_t kMaxAnimal = 99999999;
 
+
+// Number type of the 32-bit haplotype table (Store::hap).
 using hapnum_t = int32_t;
 
 // A stored line of the haplotype list.
@@ -49,7 +56,7 @@ struct Store {
   // Sizes and run-wide values.
   int32_t nfile = 0, npriors = 0, nrec = 0, maxkey = 0, nkeys = 0;
   int32_t maxhap = 0, maxlen = 0, segs = 0, xseg = 0, ngeno = 0;
-  int32_t hapstride = 0;  // segments per haplotype run in `hap` (>= segs from the list)
+  int32_t hapstride = 0;  // numbers per haplotype run (>= listsegs; padded in hap16)
   int32_t gcap = 0;       // genotyped indexes the per-index tables hold (1..gcap)
   int32_t listsegs = 0;   // segments of the haplotype list (the catalogue's stride)
   int32_t xsegline = 0;   // line of hap.Xseg that held xseg (for messages)
@@ -69,10 +76,18 @@ struct Store {
   std::vector<int32_t> slotrow;    // slots 0..maxkey
   std::vector<int32_t> clonekey;   // slots 0..maxkey: 0, -1 key animal, or key's number
 
-  // Haplotype group (per genotyped index 0..gcap).
+  // Haplotype group (per genotyped index 0..gcap). The haplotype numbers live in one
+  // of two tables: hap16 when every number read fits 16 bits (`narrow`), which halves
+  // the table and doubles the segments a scan compares at once, else hap.
   std::vector<int32_t> ganim, grow, nhomo;
   std::vector<int8_t> typed;
-  std::vector<hapnum_t> hap;
+  std::vector<hapnum_t, BigAlloc<hapnum_t>> hap;
+  std::vector<int16_t, BigAlloc<int16_t>> hap16;
+  bool narrow = false;
+  // Reference scans: every row is visited, with the plain scalar counts, and the
+  // haplotype numbers are kept in 32 bits. The output is the same; it is the
+  // yardstick the fast scans are tested and timed against.
+  bool refscan = false;
   std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
 
   // Haplotype catalogue: read and kept, not used by the search.
@@ -97,12 +112,18 @@ struct Store {
     return nextprog[static_cast<size_t>(r) * 6 + (k - 1) * 2 + (j - 1)];
   }
 
-  // Haplotype accessors.
-  const hapnum_t* hapline(int32_t g, int pnt) const {
-    return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  // Haplotype accessors. hapline and hapline_mut give the 32-bit runs (not
+  // `narrow`); runs<T> the runs of whichever table T names; hapnum one number
+  // (segment s 0-based) from either table.
+  size_t hapat(int32_t g, int pnt) const {
+    return (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
-  hapnum_t* hapline_mut(int32_t g, int pnt) {
-    return hap.data() + (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  const int32_t* hapline(int32_t g, int pnt) const { return hap.data() + hapat(g, pnt); }
+  int32_t* hapline_mut(int32_t g, int pnt) { return hap.data() + hapat(g, pnt); }
+  template <class T> const T* runs(int32_t g, int pnt) const;
+  int32_t hapnum(int32_t g, int pnt, int32_t s) const {
+    const size_t i = hapat(g, pnt) + static_cast<size_t>(s);
+    return narrow ? hap16[i] : hap[i];
   }
 
   // Catalogue: the line stored for haplotype h on segment s (nullptr when none), its
@@ -111,6 +132,30 @@ struct Store {
   float hapfreq(int32_t h, int32_t s) const;
   int8_t allele(int32_t l, int32_t h, int32_t s) const;
 };
+
+template <> inline const int16_t* Store::runs<int16_t>(int32_t g, int pnt) const {
+  return hap16.data() + hapat(g, pnt);
+}
+template <> inline const int32_t* Store::runs<int32_t>(int32_t g, int pnt) const {
+  return hap.data() + hapat(g, pnt);
+}
+
+// Numbers per run of the 16-bit table are a multiple of this.
+inline constexpr int32_t kRunPad = 32;
+inline int32_t padded_run(int32_t segs) { return (segs + kRunPad - 1) / kRunPad * kRunPad; }
+
+// Stands in the scans' 16-bit working copy for segments past the last compared one;
+// it never equals a number of the table, which holds -32767..32767 only.
+inline constexpr int16_t kNoHap16 = INT16_MIN;
+
+// Whether a haplotype number fits the 16-bit table.
+inline bool fits16(int32_t v) { return v > kNoHap16 && v <= INT16_MAX; }
+
+// Moves the haplotype numbers from hap to hap16 (runs padded) when every one fits;
+// true when the table is (then) narrow.
+bool narrow_haps(Store& st);
+// Moves them from hap16 back to hap (a number that does not fit 16 bits came up).
+void widen_haps(Store& st);
 
 // Packs an 8-character date into a big-endian integer (text order = integer order).
 uint64_t date_key(const char* d);

@@ -80,7 +80,10 @@ inline void check_links(const tav::Store& st) {
 inline void check_genotyped(tav::Store& st) {
   if (st.ngeno < 0 || st.ngeno > st.gcap) broken("ngeno");
   if (st.segs < 0 || st.segs > st.hapstride) broken("segs");
-  if (st.hap.size() != (static_cast<size_t>(st.gcap) + 1) * 2 * static_cast<size_t>(st.hapstride)) broken("hap size");
+  // The haplotype numbers live in one of two tables, 16 or 32 bits wide.
+  const size_t cells = st.narrow ? st.hap16.size() : st.hap.size();
+  if (cells != (static_cast<size_t>(st.gcap) + 1) * 2 * static_cast<size_t>(st.hapstride)) broken("hap size");
+  if ((st.narrow ? st.hap.size() : st.hap16.size()) != 0) broken("both haplotype tables");
   if (st.ngeno > 0 && static_cast<int64_t>(st.xseg) - 1 > st.hapstride) broken("xseg");
   for (int32_t g = 1; g <= st.gcap; ++g) {
     const int32_t row = st.grow[static_cast<size_t>(g)];

@@ -1,0 +1,119 @@
+#include "search/kernels.h"
+
+#include <algorithm>
+
+// Each count is compiled once for every instruction set listed and picked at load
+// time by the processor's abilities; the loops are written so that the compiler
+// vectorises them (branch-free, with lane counters as wide as the numbers). A
+// 512-bit version was measured slower than the 256-bit one on the machines at hand
+// (AMD EPYC), so it is not built.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(NOCLONE)
+#if __has_attribute(target_clones)
+#define TAV_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef TAV_CLONES
+#define TAV_CLONES
+#endif
+
+namespace tav {
+
+namespace {
+
+// Counter of one block: as wide as the numbers, so a vector lane of counts is as
+// wide as a lane of numbers; blocks are short enough that it cannot overflow when
+// each segment adds at most `per`.
+template <class T> struct Lane;
+template <> struct Lane<int16_t> {
+  using type = uint16_t;
+  static constexpr int32_t block(int32_t per) { return 65535 / per; }
+};
+template <> struct Lane<int32_t> {
+  using type = uint32_t;
+  static constexpr int32_t block(int32_t per) { return INT32_MAX / per; }
+};
+
+template <class T>
+[[gnu::always_inline]] inline int32_t shared_loop(const T* w1, const T* w2, const T* c1, const T* c2,
+                                                  int32_t n) {
+  using A = typename Lane<T>::type;
+  int32_t count = 0;
+  for (int32_t from = 0; from < n;) {
+    const int32_t to = from + std::min(n - from, Lane<T>::block(1));
+    A acc = 0;
+    for (int32_t s = from; s < to; ++s) {
+      acc += static_cast<A>((w1[s] == c1[s]) | (w1[s] == c2[s]) | (w2[s] == c1[s]) | (w2[s] == c2[s]));
+    }
+    count += static_cast<int32_t>(acc);
+    from = to;
+  }
+  return count;
+}
+
+template <class T>
+[[gnu::always_inline]] inline int32_t equal_loop(const T* w1, const T* w2, const T* c1, const T* c2,
+                                                 int32_t n) {
+  using A = typename Lane<T>::type;
+  int32_t count = 0;
+  for (int32_t from = 0; from < n;) {
+    const int32_t to = from + std::min(n - from, Lane<T>::block(4));
+    A acc = 0;
+    for (int32_t s = from; s < to; ++s) {
+      // All ones where the working number is not 0, else 0.
+      const A a = static_cast<A>(A(0) - static_cast<A>(w1[s] != 0));
+      const A b = static_cast<A>(A(0) - static_cast<A>(w2[s] != 0));
+      acc += static_cast<A>(a & static_cast<A>((w1[s] == c1[s]) + (w1[s] == c2[s]))) +
+             static_cast<A>(b & static_cast<A>((w2[s] == c1[s]) + (w2[s] == c2[s])));
+    }
+    count += static_cast<int32_t>(acc);
+    from = to;
+  }
+  return count;
+}
+
+template <class T>
+[[gnu::always_inline]] inline int32_t equal_bound_loop(const T* w1, const T* w2, const T* c1, const T* c2,
+                                                       int32_t n, const int32_t* rest, int32_t extra,
+                                                       int32_t need) {
+  int32_t count = 0;
+  for (int32_t b = 0, from = 0; from < n; ++b, from += kBoundBlock) {
+    const int32_t len = std::min(kBoundBlock, n - from);
+    count += equal_loop(w1 + from, w2 + from, c1 + from, c2 + from, len);
+    if (count + rest[b + 1] + extra < need) break;
+  }
+  return count;
+}
+
+}  // namespace
+
+TAV_CLONES int32_t shared_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2,
+                              int32_t n) {
+  return shared_loop(w1, w2, c1, c2, n);
+}
+
+TAV_CLONES int32_t shared_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2,
+                              int32_t n) {
+  return shared_loop(w1, w2, c1, c2, n);
+}
+
+TAV_CLONES int32_t equal_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2,
+                             int32_t n) {
+  return equal_loop(w1, w2, c1, c2, n);
+}
+
+TAV_CLONES int32_t equal_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2,
+                             int32_t n) {
+  return equal_loop(w1, w2, c1, c2, n);
+}
+
+TAV_CLONES int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2,
+                                   int32_t n, const int32_t* rest, int32_t extra, int32_t need) {
+  return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
+}
+
+TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2,
+                                   int32_t n, const int32_t* rest, int32_t extra, int32_t need) {
+  return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
+}
+
+}  // namespace tav

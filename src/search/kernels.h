@@ -1,0 +1,54 @@
+// Segment-count kernels: the animal's two working haplotype runs (w1, w2) against a
+// candidate's two runs (c1, c2), over segments 0..n-1. Each count has a plain scalar
+// loop, which the reference scans use and against which the others are tested, and a
+// vectorised version for 16-bit and for 32-bit haplotype numbers, compiled for
+// several instruction sets and chosen when the program starts (a machine without
+// the newest ones runs the baseline version).
+#pragma once
+
+#include <cstdint>
+
+namespace tav {
+
+// Segments where w1[s] or w2[s] equals c1[s] or c2[s]; zeros are compared like any
+// other number.
+template <class W, class C>
+int32_t shared_plain(const W* w1, const W* w2, const C* c1, const C* c2, int32_t n) {
+  int32_t count = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    count += (w1[s] == c1[s]) | (w1[s] == c2[s]) | (w2[s] == c1[s]) | (w2[s] == c2[s]);
+  }
+  return count;
+}
+
+// For each nonzero w1[s] and w2[s], how many of c1[s], c2[s] equal it: 0 to 4 per
+// segment. (The working and the candidate numbers may differ in width.)
+template <class W, class C>
+int32_t equal_plain(const W* w1, const W* w2, const C* c1, const C* c2, int32_t n) {
+  int32_t count = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    if (w1[s] != 0) count += (w1[s] == c1[s]) + (w1[s] == c2[s]);
+    if (w2[s] != 0) count += (w2[s] == c1[s]) + (w2[s] == c2[s]);
+  }
+  return count;
+}
+
+// Segments per block of the bounded count below.
+inline constexpr int32_t kBoundBlock = 128;
+
+// The same counts, vectorised.
+int32_t shared_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n);
+int32_t shared_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n);
+int32_t equal_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n);
+int32_t equal_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n);
+
+// equal_vec for a caller that only needs counts of at least `need`: block by block
+// of kBoundBlock segments, it stops as soon as the count so far plus rest[b] (a
+// bound of what segments from block b on can add; rest[blocks] = 0) plus `extra`
+// is below `need`, and then returns a count below `need`. Otherwise the exact count.
+int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n,
+                        const int32_t* rest, int32_t extra, int32_t need);
+int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
+                        const int32_t* rest, int32_t extra, int32_t need);
+
+}  // namespace tav

@@ -1,0 +1,76 @@
+// Allocator of the large tables. Blocks of 4 MiB and more are mapped directly and,
+// where the system allows, backed by 2 MiB pages: a table of a few hundred MB then
+// costs a few hundred page faults to fill instead of tens of thousands, and the
+// scans' random reads over it miss the address cache less often.
+//
+// Every block comes zero-filled, so a new element is left as it is (zero) instead of
+// being written: a table sized for more records than the input holds takes memory
+// only for the parts written. A table made with this allocator is created once at
+// its size (never shrunk and grown again), as every table of the store is.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace tav {
+
+template <class T>
+struct BigAlloc {
+  static_assert(std::is_arithmetic_v<T>, "tables of plain numbers only");
+  using value_type = T;
+  static constexpr size_t kBig = size_t{4} << 20;
+  static constexpr size_t kPage = size_t{2} << 20;
+
+  BigAlloc() = default;
+  template <class U>
+  BigAlloc(const BigAlloc<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kBig) {
+      void* p = ::mmap(nullptr, round(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      ::madvise(p, round(bytes), MADV_HUGEPAGE);  // a hint: without it the table still works
+      return static_cast<T*>(p);
+    }
+#endif
+    void* p = ::operator new(bytes);
+    std::memset(p, 0, bytes);
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    const size_t bytes = n * sizeof(T);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kBig) {
+      ::munmap(p, round(bytes));
+      return;
+    }
+#endif
+    ::operator delete(p);
+  }
+  static size_t round(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+  // A new element without a value stays as allocated: zero.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+
+  template <class U>
+  bool operator==(const BigAlloc<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace tav

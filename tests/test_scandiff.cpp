@@ -1,0 +1,99 @@
+// The fast search against the reference search, in memory: on random pedigrees with
+// few distinct haplotype numbers (many ties, zeros among them), every animal's whole
+// pipeline writes the same lines with the candidate lists and the vectorised counts,
+// over a 32-bit and over a 16-bit table, as with the row-by-row plain scans.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "minisearch.h"
+#include "search/scanrows.h"
+#include "search/steps.h"
+
+using namespace tavtest;
+using namespace tav;
+
+namespace {
+
+// Lines of every animal, searched one by one in genotyped-index order.
+std::string search_all(const Store& st, const ScanRows* rows) {
+  const int32_t n = std::max(st.xseg - 1, 0);
+  Work w;
+  w.create(std::max({st.segs, n, 1}));
+  Anim a;
+  std::string all;
+  for (int32_t gi = 1; gi <= st.ngeno; ++gi) {
+    Out out;
+    Ctx c{st, w, a, out, n, st.npriors >= 1, rows};
+    search_animal(c, gi);
+    all += "#" + std::to_string(gi) + "\n" + out.best + "|" + out.extra + "|" + out.con;
+  }
+  return all;
+}
+
+
+// A population of `rows` animals born over 20 years, parents drawn among earlier
+// rows, haplotype numbers 0..3 on every segment, a few clones and outside progeny;
+// one in eight animals is the traced example animal.
+std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous) {
+  auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
+  // Long runs of mostly homozygous animals make dam counts near their threshold
+  // depend on the last blocks of segments, where a bounded count must not stop.
+  const int32_t segs = homozygous ? 260 + pick(150) : 20 + pick(50);
+  auto p = std::make_unique<MiniSearch>(segs, 1 + pick(segs + 1));
+  const char sexes[] = {'M', 'M', 'F', 'F', 'F', 'm', ' '};
+  for (int32_t r = 1; r <= rows; ++r) {
+    const int32_t sire = r > 1 && pick(5) > 0 ? 1 + pick(r - 1) : 0;
+    const int32_t dam = r > 1 && pick(5) > 0 ? 1 + pick(r - 1) : 0;
+    const std::string date = std::to_string(1990 + (r * 20) / rows) + "0" + std::to_string(1 + pick(9)) + "1" +
+                             std::to_string(pick(10));
+    // Many animals carry the traced identifier: their traces show every candidate examined.
+    const std::string id = pick(8) == 0 ? std::string(kExampleId, kIdLen) : "R" + std::to_string(r);
+    p->add(sexes[pick(7)], sire, dam, pick(40) == 0 ? "00000000" : date, id);
+    MiniAnimal& row = p->animal(r);
+    row.outside = pick(10) == 0 ? 2 + pick(2) : 0;
+    if (pick(5) == 0) continue;  // no haplotypes
+    std::vector<int32_t> h1(static_cast<size_t>(segs)), h2(h1.size());
+    for (size_t s = 0; s < h1.size(); ++s) {
+      h1[s] = pick(4);
+      h2[s] = homozygous && pick(3) > 0 ? h1[s] : pick(4);
+    }
+    p->haps(r, h1, h2, static_cast<int8_t>(pick(4) > 0));
+    p->animal(r).clone = pick(15) == 0 ? -1 : 0;
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
+  std::mt19937 rng(2024);
+  int64_t reports = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const std::unique_ptr<MiniSearch> p = make(rng, 60 + static_cast<int32_t>(rng() % 140), trial % 4 == 3);
+    p->build(trial % 5 == 0);
+    Store& st = p->st;
+    st.newhap.assign(static_cast<size_t>(st.nrec) + 1, 1);
+    if (trial % 5 == 0) {
+      // Priors mode: every row is a candidate; most animals have new haplotypes.
+      st.npriors = 1;
+      for (int32_t r = 1; r <= st.nrec; ++r) st.newhap[static_cast<size_t>(r)] = rng() % 4 > 0;
+    }
+
+    st.refscan = true;
+    const std::string want = search_all(st, nullptr);
+    reports += static_cast<int64_t>(want.size());
+    st.refscan = false;
+    ScanRows rows;
+    build_scan_rows(st, rows);
+    const std::string what = "trial " + std::to_string(trial);
+    ASSERT_EQ(search_all(st, &rows), want) << what << " (32-bit)";
+    ASSERT_TRUE(narrow_haps(st)) << what;
+    ASSERT_EQ(search_all(st, &rows), want) << what << " (16-bit)";
+    ASSERT_EQ(search_all(st, nullptr), want) << what << " (16-bit, every row)";
+  }
+  EXPECT_GT(reports, 100000);  // the populations give plenty of lines to compare
+}
