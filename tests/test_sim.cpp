@@ -397,4 +397,128 @@ TEST(Sim, ReadBackThroughTavrelsReaders) {
   EXPECT_GT(listed, 0);
 }
 
+// The PLINK files: one .map line per allele position of every segment, the X-specific
+// segments on X; one .ped line per animal of hap.found, in its order, whose allele
+// pairs are the allele strings of its two haplotype numbers looked up in hap.list.
+// Asking for them changes no other file.
+TEST(Sim, PlinkGenotypesFromTheAlleleStrings) {
+  WorkDir d("sim-plink"), plain("sim-plink-plain");
+  const std::string opts = std::string(kSmall) + " --priors --seed 7";
+  ASSERT_EQ(simulate(d, opts + " --plink '" + d.path().string() + "/../geno'"), 0);
+  ASSERT_EQ(simulate(plain, opts), 0);
+  for (const char* f : {"pedigree.file", "../pedigrees.txt", "../truth.txt", "hap.list", "hap.Xseg", "hap.found",
+                        "hap.filled", "clone.keys", "pedigree.priors", "hap.listpriors", "hap.foundpriors",
+                        "hap.filledpriors"}) {
+    EXPECT_TRUE(d.read(f) == plain.read(f)) << f << " differs with --plink";
+  }
+  EXPECT_FALSE(plain.exists("../geno.ped"));
+  SimDir s;
+  ASSERT_NO_FATAL_FAILURE(s.load(d));
+
+  // Segment lengths from the catalogue's allele strings.
+  std::vector<size_t> seglen(static_cast<size_t>(s.segs) + 1, 0);
+  for (const auto& [key, str] : s.alleles) seglen[static_cast<size_t>(key.first)] = str.size();
+  size_t loci = 0;
+  for (int seg = 1; seg <= s.segs; ++seg) loci += seglen[static_cast<size_t>(seg)];
+
+  const auto map = lines_of(d.read("../geno.map"));
+  ASSERT_EQ(map.size(), loci);
+  std::set<std::string> ids;
+  std::map<std::string, long> lastpos;
+  size_t k = 0;
+  for (int seg = 1; seg <= s.segs; ++seg) {
+    for (size_t i = 1; i <= seglen[static_cast<size_t>(seg)]; ++i, ++k) {
+      const auto f = split(map[k]);
+      ASSERT_EQ(f.size(), 4u) << map[k];
+      EXPECT_EQ(f[0] == "X", seg >= s.xseg) << map[k];
+      if (f[0] != "X") {
+        EXPECT_GE(std::stoi(f[0]), 1);
+        EXPECT_LE(std::stoi(f[0]), 29);
+      }
+      EXPECT_EQ(f[1], "s" + std::to_string(seg) + "_" + std::to_string(i));
+      EXPECT_TRUE(ids.insert(f[1]).second) << f[1];
+      EXPECT_EQ(f[2], "0");
+      const long pos = std::stol(f[3]);
+      EXPECT_GT(pos, lastpos[f[0]]) << map[k];
+      lastpos[f[0]] = pos;
+    }
+  }
+  EXPECT_GT(lastpos.size(), 2u);
+
+  const auto ped = lines_of(d.read("../geno.ped"));
+  ASSERT_EQ(ped.size(), s.hap_order.size());
+  bool male = false, female = false;
+  for (size_t r = 0; r < ped.size(); ++r) {
+    const auto f = split(ped[r]);
+    ASSERT_EQ(f.size(), 6 + 2 * loci) << "line " << r + 1;
+    const int num = s.hap_order[r];
+    ASSERT_EQ(f[1], std::to_string(num));
+    EXPECT_EQ(f[0], "0");
+    EXPECT_EQ(f[2], "0");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[4], s.at(num).sex == 'F' ? "2" : "1");
+    EXPECT_EQ(f[5], "-9");
+    male |= s.at(num).sex == 'M';
+    female |= s.at(num).sex == 'F';
+    const auto& h = s.haps.at(num);
+    size_t field = 6;
+    for (int seg = 1; seg <= s.segs; ++seg) {
+      const std::string& a = s.alleles.at({seg, h.first[static_cast<size_t>(seg - 1)]});
+      const std::string& b = s.alleles.at({seg, h.second[static_cast<size_t>(seg - 1)]});
+      for (size_t i = 0; i < a.size(); ++i, field += 2) {
+        ASSERT_EQ(f[field], std::string(1, a[i])) << num << " segment " << seg << " allele " << i + 1;
+        ASSERT_EQ(f[field + 1], std::string(1, b[i])) << num << " segment " << seg << " allele " << i + 1;
+      }
+    }
+  }
+  EXPECT_TRUE(male && female);
+
+  // A .ped that cannot be written ends the run with status 4, naming the file.
+  const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --out '" + plain.path().string() + "' " +
+                          kSmall + " --plink '" + plain.path().string() + "/no/such/dir/geno' 2>'" +
+                          plain.path().string() + "/../err.txt'";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 4);
+  EXPECT_NE(plain.read("../err.txt").find("no/such/dir/geno.map"), std::string::npos) << plain.read("../err.txt");
+}
+
+// When plink2 is on the machine: it reads the files, and its KING kinship of true
+// parent-offspring pairs is near 1/4 while unrelated pairs are near 0.
+TEST(Sim, PlinkFilesReadByPlink2) {
+  if (std::system("command -v plink2 >/dev/null 2>&1") != 0) GTEST_SKIP() << "plink2 is not installed";
+  WorkDir d("sim-plink2");
+  ASSERT_EQ(simulate(d, "--animals 1200 --genotyped 0.3 --generations 4 --autosomal 60 --xsegments 6 "
+                        "--seglen 20 --seed 8 --noise 0 --plink '" + d.path().string() + "/../geno'"),
+            0);
+  SimDir s;
+  ASSERT_NO_FATAL_FAILURE(s.load(d));
+  const std::string root = d.path().string() + "/..";
+  const std::string cmd = "plink2 --cow --pedmap '" + root + "/geno' --make-king-table --out '" + root +
+                          "/king' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << d.read("../king.log");
+  double po = 0, all = 0;
+  int npo = 0, nall = 0;
+  for (const auto& l : lines_of(d.read("../king.kin0"))) {
+    if (l.empty() || l[0] == '#') continue;
+    const auto f = split(l, '\t');
+    ASSERT_EQ(f.size(), 6u) << l;
+    const int a = std::stoi(f[0]), b = std::stoi(f[1]);
+    const double kin = std::stod(f[5]);
+    const TruthRec& ta = s.at(a);
+    const TruthRec& tb = s.at(b);
+    if (ta.ts == b || ta.td == b || tb.ts == a || tb.td == a) {
+      po += kin;
+      ++npo;
+    }
+    all += kin;
+    ++nall;
+  }
+  const size_t n = s.hap_order.size();
+  ASSERT_EQ(static_cast<size_t>(nall), n * (n - 1) / 2);
+  ASSERT_GT(npo, 20);
+  EXPECT_GT(po / npo, 0.18);
+  EXPECT_LT(po / npo, 0.32);
+  EXPECT_LT(all / nall, 0.05);
+}
+
 #endif  // TAVREL_SIM

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "sim/plink.h"
+
 namespace tsim {
 
 namespace {
@@ -88,7 +90,7 @@ class Breeder {
   std::vector<uint8_t> need_;
   std::vector<int32_t> lastuse_, slot_;
   std::vector<hap16> w1_, w2_;
-  std::string text_;
+  std::string text_, ped_;
 };
 
 void Breeder::plan() {
@@ -195,6 +197,10 @@ void Breeder::write(const Animal& x, const hap16* h1, const hap16* h2) {
   if (files_.foundpriors.is_open() && x.date < files_.priors_before) {
     files_.foundpriors.text(lines);
     files_.filledpriors.text(filled);
+  }
+  if (files_.plinkped.is_open()) {
+    plink_ped_line(cat_, x, w1_.data(), w2_.data(), ped_);
+    files_.plinkped.text(ped_);
   }
 }
 

@@ -18,6 +18,7 @@ struct HapFiles {
   tools::OutBuf found, filled;             // hap.found, hap.filled
   tools::OutBuf foundpriors, filledpriors; // open only when the earlier run is written
   int32_t priors_before = 0;               // animals born before this date were in the earlier run
+  tools::OutBuf plinkped;                  // PLINK 1 genotypes; open only when asked for
 };
 
 struct HapStats {

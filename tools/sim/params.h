@@ -26,6 +26,7 @@ struct SimParams {
   double imputed = 0.05;      // share of genotyped animals with haplotypes from imputation only
   int clones = -1;            // clone groups; -1 = about one per 1,000 genotyped animals
   bool priors = false;        // also write the earlier run's files for a rerun
+  std::string plink;          // also write PLINK 1 genotypes to <plink>.ped and .map; empty = no
   bool quiet = false;
 };
 

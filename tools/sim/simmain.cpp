@@ -8,6 +8,7 @@
 #include "common/args.h"
 #include "sim/files.h"
 #include "sim/haplotypes.h"
+#include "sim/plink.h"
 
 namespace fs = std::filesystem;
 using namespace tsim;
@@ -43,6 +44,10 @@ const char kUsage[] =
     "  --imputed R          genotyped animals with imputed haplotypes only (default 0.05)\n"
     "  --clones N           clone groups (default about one per 1,000 genotyped)\n"
     "  --priors             also write the earlier run's files for a rerun\n"
+    "  --plink PREFIX       also write the genotyped animals' genotypes, from the allele\n"
+    "                       strings of their two haplotypes, as PLINK 1 text files\n"
+    "                       PREFIX.ped and PREFIX.map (29 autosomes and X), e.g. for\n"
+    "                       plink2 --cow --pedmap PREFIX --make-king-table\n"
     "  --quiet              no summary\n";
 
 [[noreturn]] void usage_error(const std::string& msg) {
@@ -57,7 +62,7 @@ bool parse(int argc, char** argv, SimParams& p) {
       {"seglen", true},     {"wrong-sire", true},   {"wrong-dam", true},    {"missing-sire", true},
       {"missing-dam", true}, {"missing-mgs", true}, {"noise", true},        {"recomb", true},
       {"imputed", true},    {"clones", true},       {"priors", false},      {"quiet", false},
-      {"help", false}};
+      {"plink", true},      {"help", false}};
   tools::ParsedArgs args;
   std::string err;
   if (!tools::parse_args(argc, argv, specs, args, err)) usage_error(err);
@@ -98,6 +103,10 @@ bool parse(int argc, char** argv, SimParams& p) {
     if (name == "imputed") p.imputed = rate(name, v);
     if (name == "clones") p.clones = static_cast<int>(integer(name, v, 0, 1000000));
     if (name == "priors") p.priors = true;
+    if (name == "plink") {
+      if (v.empty()) usage_error("--plink needs a file name prefix");
+      p.plink = v;
+    }
     if (name == "quiet") p.quiet = true;
   }
   if (p.wrong_sire + p.missing_sire > 1.0) usage_error("--wrong-sire and --missing-sire add up to more than 1");
@@ -167,10 +176,17 @@ int main(int argc, char** argv) {
   Catalogue cat;
   tools::Rng catrng(p.seed, 3);
   cat.build(p, catrng);
+  if (!p.plink.empty()) {
+    tools::OutBuf map;
+    out.open(map, p.plink + ".map");
+    write_plink_map(cat, map);
+    out.close(map);
+  }
   HapStats stats;
   {
     HapFiles hf;
     hf.priors_before = priors_before;
+    if (!p.plink.empty()) out.open(hf.plinkped, p.plink + ".ped");
     out.open(hf.found, dir / "hap.found");
     out.open(hf.filled, dir / "hap.filled");
     if (p.priors) {
@@ -180,6 +196,7 @@ int main(int argc, char** argv) {
     breed_haplotypes(p, pop, cat, hf, stats);
     out.close(hf.found);
     out.close(hf.filled);
+    if (!p.plink.empty()) out.close(hf.plinkped);
     if (p.priors) {
       out.close(hf.foundpriors);
       out.close(hf.filledpriors);
