@@ -133,7 +133,7 @@ void female_search(Ctx& c, const HapView<T>& hv) {
   const int32_t clonea = st.gclone[static_cast<size_t>(a.gi)];
   const bool nodam = a.damcode[0] == ' ' && a.damcode[1] == '0';
   const char* damverdict = a.damstatus == -1 ? "FIX " : (nodam ? "ADD " : "SUG ");
-  auto visit = [&](const ScanRow& r, bool fixed) {
+  auto visit = [&](const ScanRow& r, bool fixed, int32_t) {
     const int32_t k = r.row;
     if (!fixed || r.born > limit || k == a.mgdp || k == siredam || r.dam == a.mgdp) return;
     const int32_t g = r.g;

@@ -66,6 +66,8 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
   }
 
+  build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
+
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
   build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
 

@@ -1,0 +1,64 @@
+// Shared-segment counts of many male candidates at once. For every autosomal
+// segment and every haplotype number the listed males carry there, the carriers
+// are held as a bit set over the list (the numbers many males carry) or as a short
+// list of list positions (the rare ones). A scan then forms, segment by segment, the
+// set of males sharing a number with the animal and adds it into bit-sliced
+// counters: one pass over a few words per segment instead of one comparison of
+// every male's runs. The counts are exactly those of the row-by-row comparison.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store/store.h"
+
+namespace tav {
+
+struct ScanRow;
+
+struct MaleBits {
+  int32_t nmales = 0;  // list positions 0..nmales-1 (ScanRows::males)
+  int32_t words = 0;   // 64-bit words of one bit set, a multiple of kBitBlock
+  int32_t n = 0;       // segments 1..n are counted
+  // Segment s (0-based): numbers val[at[s] .. at[s+1]), increasing, each with
+  // ref >= 0 its bit set bits[ref * words ...], or ref < 0 its list -ref - 1:
+  // positions lpos[lat[i] .. lat[i+1]), increasing.
+  std::vector<int32_t> at, val, ref;
+  std::vector<uint64_t> bits;  // the bit sets, then one set of zeros
+  std::vector<int32_t> lat, lpos;
+  // Direct lookup where the numbers of each segment span a short range: the index
+  // in val/ref of number v on segment s is lut[lat0[s] + v - lo[s]] (-1 none) for
+  // lo[s] <= v < lo[s] + span[s]. Empty when the ranges are too wide.
+  std::vector<int32_t> lut, lut0, lo, span;
+
+  bool built() const { return nmales > 0; }
+  const uint64_t* zeros() const { return bits.data() + bits.size() - static_cast<size_t>(words); }
+};
+
+// 64-bit words handled together by the counting kernel.
+inline constexpr int32_t kBitBlock = 4;
+// Segments the counts can reach, so the bit-sliced counters have at most 16 planes.
+inline constexpr int32_t kBitMaxSegs = 65535;
+
+// Builds the sets of the male list of `rows` for segments 1..n (n = xseg - 1). Left
+// empty (not built) when there are no males or n is 0 or above kBitMaxSegs.
+void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb);
+
+// Bytes the sets may take at most, for the check before they are created.
+uint64_t male_bits_bound(int32_t nmales, int32_t n);
+
+// Per-thread arrays of the counting, sized once for `mb`.
+struct BitWork {
+  std::vector<const uint64_t*> a1, a2;  // per segment: the two sets of the animal's numbers
+  std::vector<uint64_t> planes;         // bit-sliced counters
+  std::vector<int32_t> count;           // per list position
+
+  void create(const MaleBits& mb);
+};
+
+// count[m] for list positions m = 0..p-1 (p <= nmales): the segments 1..n where the
+// male shares a number with the working runs w1, w2 (the count of the row-by-row
+// comparison, zeros compared like any other number).
+void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+
+}  // namespace tav
