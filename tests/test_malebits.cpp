@@ -1,5 +1,5 @@
-// Shared counts of many males at once, over their sets and lists, against the
-// segment-by-segment comparison: numbers many males carry (sets) and numbers only
+// Shared counts of many males and dam counts of many females at once, over their
+// sets and lists, against the segment-by-segment comparison: numbers many males carry (sets) and numbers only
 // one carries (lists), zeros, a working number no male carries, both working
 // numbers equal, and every first part of the list.
 #include <gtest/gtest.h>
@@ -15,7 +15,10 @@
 using namespace tav;
 using namespace tavtest;
 
-TEST(MaleBits, CountsEqualTheSegmentBySegmentComparison) {
+namespace {
+
+// sum: the dam counts of the female sets, else the shared counts of the male sets.
+void check_counts(bool sum) {
   std::mt19937 rng(5);
   // Common numbers 0..5 on most segments, rare ones (mostly carried once) on the rest.
   auto draw = [&rng]() { return rng() % 3 != 0 ? static_cast<int32_t>(rng() % 6) : 6 + static_cast<int32_t>(rng() % 3000); };
@@ -35,7 +38,11 @@ TEST(MaleBits, CountsEqualTheSegmentBySegmentComparison) {
     std::vector<ScanRow> list;
     for (int32_t r = 1; r <= males; ++r) list.push_back(scan_row(m.st, r));
     MaleBits mb;
-    build_male_bits(m.st, list.data(), males, mb);
+    if (sum) {
+      build_female_bits(m.st, list.data(), males, mb);
+    } else {
+      build_male_bits(m.st, list.data(), males, mb);
+    }
     ASSERT_TRUE(mb.built());
     if (males == 700) {
       ASSERT_GT(mb.lat.size(), 100u);  // numbers in lists
@@ -54,12 +61,25 @@ TEST(MaleBits, CountsEqualTheSegmentBySegmentComparison) {
         w2[static_cast<size_t>(s)] = rng() % 4 == 0 ? w1[static_cast<size_t>(s)] : draw();
       }
       const int32_t p = rep == 0 ? males : static_cast<int32_t>(rng() % static_cast<uint32_t>(males + 1));
-      count_males(mb, bw, w1.data(), w2.data(), p);
+      if (sum) {
+        count_females(mb, bw, w1.data(), w2.data(), p);
+      } else {
+        count_males(mb, bw, w1.data(), w2.data(), p);
+      }
       for (int32_t k = 0; k < p; ++k) {
         const int32_t g = list[static_cast<size_t>(k)].g;
-        const int32_t want = shared_plain(w1.data(), w2.data(), m.st.hapline(g, 1), m.st.hapline(g, 2), segs);
+        const int32_t* c1 = m.st.hapline(g, 1);
+        const int32_t* c2 = m.st.hapline(g, 2);
+        const int32_t want = sum ? equal_plain(w1.data(), w2.data(), c1, c2, segs)
+                                 : shared_plain(w1.data(), w2.data(), c1, c2, segs);
         ASSERT_EQ(bw.count[static_cast<size_t>(k)], want) << "males " << males << " rep " << rep << " male " << k;
       }
     }
   }
 }
+
+}  // namespace
+
+TEST(MaleBits, SharedCountsEqualTheSegmentBySegmentComparison) { check_counts(false); }
+
+TEST(MaleBits, DamCountsEqualTheSegmentBySegmentComparison) { check_counts(true); }

@@ -23,7 +23,10 @@ std::string search_all(const Store& st, const ScanRows* rows) {
   const int32_t n = std::max(st.xseg - 1, 0);
   Work w;
   w.create(std::max({st.segs, n, 1}));
-  if (rows != nullptr) w.bits.create(rows->mbits);
+  if (rows != nullptr) {
+    w.bits.create(rows->mbits);
+    w.fbits.create(rows->fbits);
+  }
   Anim a;
   std::string all;
   for (int32_t gi = 1; gi <= st.ngeno; ++gi) {

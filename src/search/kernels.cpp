@@ -159,6 +159,45 @@ TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2,
   }
 }
 
+TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes,
+                         int32_t stride) {
+  constexpr int kW = 4;
+  for (int32_t w0 = 0; w0 < words; w0 += kW) {
+    uint64_t q[16][kW] = {};
+    for (int32_t s = 0; s < n;) {
+      uint64_t p0[kW] = {}, p1[kW] = {}, p2[kW] = {}, p3[kW] = {};
+      const int32_t end = std::min(n, s + 3);  // at most 12 in the 4-plane counter
+      for (; s < end; ++s) {
+        for (int i = 0; i < 4; ++i) {
+          const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
+          for (int j = 0; j < kW; ++j) {
+            const uint64_t c0 = p0[j] & x[j];
+            p0[j] ^= x[j];
+            const uint64_t c1 = p1[j] & c0;
+            p1[j] ^= c0;
+            const uint64_t c2 = p2[j] & c1;
+            p2[j] ^= c1;
+            p3[j] ^= c2;
+          }
+        }
+      }
+      for (int j = 0; j < kW; ++j) {
+        const uint64_t add[4] = {p0[j], p1[j], p2[j], p3[j]};
+        uint64_t carry = 0;
+        for (int32_t b = 0; b < nb; ++b) {
+          const uint64_t v = b < 4 ? add[b] : 0;
+          const uint64_t t = q[b][j];
+          q[b][j] = t ^ v ^ carry;
+          carry = (t & v) | (carry & (t ^ v));
+        }
+      }
+    }
+    for (int32_t b = 0; b < nb; ++b) {
+      for (int j = 0; j < kW; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
+    }
+  }
+}
+
 TAV_CLONES void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count) {
   for (int32_t w = 0; w < words; ++w) {
     int32_t* c = count + static_cast<size_t>(w) * 64;

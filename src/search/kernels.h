@@ -58,6 +58,10 @@ int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1,
 void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words, int32_t nb,
                 uint64_t* planes, int32_t stride);
 
+// The same where each segment adds the bits of four sets a[4 * s + 0..3] (a count
+// of up to 4 per segment; 4 * n <= 65535).
+void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes, int32_t stride);
+
 // count[64 * w + i] += the number in bit i of the planes' word w, for w < words.
 void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count);
 

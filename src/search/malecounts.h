@@ -21,4 +21,15 @@ inline const int32_t* male_counts(Ctx& c) {
   return c.w.bits.count.data();
 }
 
+// The dam counts of the listed females up to the animal's maxsearch, or nullptr.
+inline const int32_t* female_counts(Ctx& c) {
+  if (c.rows == nullptr || !c.rows->fbits.built() || c.n != c.rows->fbits.n || c.w.fbits.planes.empty()) {
+    return nullptr;
+  }
+  const int32_t p = listed_upto(c.rows->females, c.a.maxsearch);
+  if (p < c.rows->bit_min || p <= 0) return nullptr;
+  count_females(c.rows->fbits, c.w.fbits, c.w.w1(), c.w.w2(), p);
+  return c.w.fbits.count.data();
+}
+
 }  // namespace tav

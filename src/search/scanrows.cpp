@@ -67,6 +67,7 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
   }
 
   build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
+  build_female_bits(st, rows.females.data(), static_cast<int32_t>(rows.females.size()), rows.fbits);
 
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
   build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);

@@ -46,6 +46,8 @@ struct ScanRows {
   // The males' numbers as sets (malebits.h); a male scan over at least `bit_min`
   // listed males counts them all at once.
   MaleBits mbits;
+  // The same for the female list and the dam counts.
+  MaleBits fbits;
   int32_t bit_min = 256;
 };
 

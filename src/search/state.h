@@ -26,7 +26,7 @@ struct Work {
   // (hapview.h), the bound of what those segments can add to a dam count.
   std::vector<int32_t> rest;
   // Arrays of the male counts over the sets (malebits.h), sized by BitWork::create.
-  BitWork bits;
+  BitWork bits, fbits;
 
   void create(int32_t segments) {
     nseg = segments;
