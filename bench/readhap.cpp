@@ -42,13 +42,21 @@ size_t store_bytes(const tav::Store& st) {
 
 size_t walk_bytes(const tav::Walks& w) { return bytes(w.at) + bytes(w.rows); }
 
-size_t scan_bytes(const tav::ScanRows& r) {
-  return bytes(r.males) + bytes(r.females) + walk_bytes(r.daughters) + walk_bytes(r.sibs[0]) +
-         walk_bytes(r.sibs[1]) + bytes(r.homo);
+size_t set_bytes(const tav::MaleBits& b) {
+  return bytes(b.at) + bytes(b.val) + bytes(b.ref) + bytes(b.ref2) + bytes(b.bits) + bytes(b.lat) + bytes(b.lpos) +
+         bytes(b.lut) + bytes(b.lut0) + bytes(b.lo) + bytes(b.span);
 }
 
+size_t scan_bytes(const tav::ScanRows& r) {
+  return bytes(r.males) + bytes(r.females) + walk_bytes(r.daughters) + walk_bytes(r.sibs[0]) +
+         walk_bytes(r.sibs[1]) + bytes(r.homo) + set_bytes(r.mbits) + set_bytes(r.fbits);
+}
+
+size_t bitwork_bytes(const tav::BitWork& b) { return bytes(b.a1) + bytes(b.a2) + bytes(b.planes) + bytes(b.count); }
+
 size_t work_bytes(const tav::Work& w) {
-  return bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.workhap16) + bytes(w.rest);
+  return bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.workhap16) + bytes(w.rest) +
+         bitwork_bytes(w.bits) + bitwork_bytes(w.fbits);
 }
 
 }  // namespace
@@ -101,14 +109,18 @@ int main() {
   build_scan_rows(st, rows);
   // Each search thread's work arrays, as the search creates them.
   std::vector<Work> works(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
-  for (Work& w : works) w.create(std::max({st.segs, st.xseg - 1, 1}));
+  for (Work& w : works) {
+    w.create(std::max({st.segs, st.xseg - 1, 1}));
+    w.bits.create(rows.mbits);
+    w.fbits.create(rows.fbits);
+  }
   const double input = std::chrono::duration<double>(std::chrono::steady_clock::now() - in0).count();
 
   size_t total = store_bytes(st) + scan_bytes(rows);
   for (const Work& w : works) total += work_bytes(w);
 
   std::fflush(stdout);
-  std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\n", secs, cpu,
-               input, total, bytes(st.hap) + bytes(st.hap16));
+  std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\nset_bytes %zu\n",
+               secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.mbits) + set_bytes(rows.fbits));
   return 0;
 }

@@ -46,42 +46,77 @@ int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, 
   return -static_cast<int32_t>(mb.lat.size() - 1);
 }
 
+// Orders keys[0..) by number and run, keeping the positions increasing within each
+// (they were added in increasing order): a counting sort over the numbers' range
+// when it is short, else a full sort.
+void sort_keys(std::vector<uint64_t>& keys, std::vector<uint64_t>& tmp, std::vector<int32_t>& bucket) {
+  if (keys.empty()) return;
+  uint64_t lo = UINT64_MAX, hi = 0;
+  for (const uint64_t k : keys) {
+    lo = std::min(lo, k >> 31);
+    hi = std::max(hi, k >> 31);
+  }
+  const uint64_t range = hi - lo + 1;
+  if (range > 4 * keys.size() + 4096) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  bucket.assign(static_cast<size_t>(range) + 1, 0);
+  for (const uint64_t k : keys) ++bucket[static_cast<size_t>((k >> 31) - lo) + 1];
+  for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+  tmp.resize(keys.size());
+  for (const uint64_t k : keys) tmp[static_cast<size_t>(bucket[static_cast<size_t>((k >> 31) - lo)]++)] = k;
+  keys.swap(tmp);
+}
+
+// Segments gathered together, so each candidate's runs are read a cache line at a time.
+constexpr int32_t kGather = 32;
+
 // Sets and lists of every segment. Shared counts: one per number, the carriers on
 // either run (each candidate once). Dam counts (mb.sum): one per number and run.
 template <class T>
 void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
-  std::vector<uint64_t> keys;
-  keys.reserve(static_cast<size_t>(mb.nmales) * 2);
+  std::vector<std::vector<uint64_t>> keys(kGather);
+  for (auto& k : keys) k.reserve(static_cast<size_t>(mb.nmales) * 2);
+  std::vector<uint64_t> tmp;
+  std::vector<int32_t> bucket;
   mb.at.assign(1, 0);
   mb.lat.assign(1, 0);
   mb.bits.reserve(kSetBudget / 8 + static_cast<size_t>(mb.words));  // address space only until written
   int32_t sets = 0;
-  for (int32_t s = 0; s < mb.n; ++s) {
-    keys.clear();
+  for (int32_t s0 = 0; s0 < mb.n; s0 += kGather) {
+    const int32_t ns = std::min(kGather, mb.n - s0);
+    for (int32_t i = 0; i < ns; ++i) keys[static_cast<size_t>(i)].clear();
     for (int32_t m = 0; m < mb.nmales; ++m) {
-      const T* c1 = st.runs<T>(cand[m].g, 1);
+      const T* c1 = st.runs<T>(cand[m].g, 1) + s0;
       const T* c2 = c1 + st.hapstride;
-      if (mb.sum) {
-        keys.push_back(key(c1[s], 1, m));
-        keys.push_back(key(c2[s], 2, m));
-      } else {
-        keys.push_back(key(c1[s], 1, m));
-        if (c2[s] != c1[s]) keys.push_back(key(c2[s], 1, m));
+      for (int32_t i = 0; i < ns; ++i) {
+        std::vector<uint64_t>& k = keys[static_cast<size_t>(i)];
+        if (mb.sum) {
+          k.push_back(key(c1[i], 1, m));
+          k.push_back(key(c2[i], 2, m));
+        } else {
+          k.push_back(key(c1[i], 1, m));
+          if (c2[i] != c1[i]) k.push_back(key(c2[i], 1, m));
+        }
       }
     }
-    std::sort(keys.begin(), keys.end());
-    for (size_t i = 0; i < keys.size();) {
-      const int32_t v = key_value(keys[i]);
-      size_t j = i;
-      while (j < keys.size() && key_value(keys[j]) == v && key_run(keys[j]) == 1) ++j;
-      size_t k = j;
-      while (k < keys.size() && key_value(keys[k]) == v) ++k;
-      mb.val.push_back(v);
-      mb.ref.push_back(j > i ? add_carriers(mb, keys, i, j, sets) : kNone);
-      if (mb.sum) mb.ref2.push_back(k > j ? add_carriers(mb, keys, j, k, sets) : kNone);
-      i = k;
+    for (int32_t si = 0; si < ns; ++si) {
+      std::vector<uint64_t>& k = keys[static_cast<size_t>(si)];
+      sort_keys(k, tmp, bucket);
+      for (size_t i = 0; i < k.size();) {
+        const int32_t v = key_value(k[i]);
+        size_t j = i;
+        while (j < k.size() && key_value(k[j]) == v && key_run(k[j]) == 1) ++j;
+        size_t e = j;
+        while (e < k.size() && key_value(k[e]) == v) ++e;
+        mb.val.push_back(v);
+        mb.ref.push_back(j > i ? add_carriers(mb, k, i, j, sets) : kNone);
+        if (mb.sum) mb.ref2.push_back(e > j ? add_carriers(mb, k, j, e, sets) : kNone);
+        i = e;
+      }
+      mb.at.push_back(static_cast<int32_t>(mb.val.size()));
     }
-    mb.at.push_back(static_cast<int32_t>(mb.val.size()));
   }
   mb.bits.resize(mb.bits.size() + static_cast<size_t>(mb.words), 0);  // the set of zeros
 }
