@@ -116,13 +116,13 @@ TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const i
   return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
 }
 
-// Blocks of 4 words: the counters of one block stay in registers while every
-// segment is added. Each segment's bits go first into a 4-plane counter (15
-// segments at most, so it cannot overflow), which is then added into the block's
-// full counters.
+// Blocks of 8 words (one cache line of each set): the counters of one block stay
+// in registers while every segment is added. Each segment's bits go first into a
+// 4-plane counter (15 segments at most, so it cannot overflow), which is then added
+// into the block's full counters.
 TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words,
                            int32_t nb, uint64_t* planes, int32_t stride) {
-  constexpr int kW = 4;
+  constexpr int kW = 8;
   for (int32_t w0 = 0; w0 < words; w0 += kW) {
     uint64_t q[16][kW] = {};
     for (int32_t s = 0; s < n;) {
@@ -161,7 +161,7 @@ TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2,
 
 TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes,
                          int32_t stride) {
-  constexpr int kW = 4;
+  constexpr int kW = 8;
   for (int32_t w0 = 0; w0 < words; w0 += kW) {
     uint64_t q[16][kW] = {};
     for (int32_t s = 0; s < n;) {

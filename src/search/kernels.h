@@ -51,7 +51,7 @@ int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1,
 int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
                         const int32_t* rest, int32_t extra, int32_t need);
 
-// Bit-sliced counts over `words` 64-bit words (a multiple of 4) of bit sets: for
+// Bit-sliced counts over `words` 64-bit words (a multiple of 8) of bit sets: for
 // each bit position, the segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the
 // bit. Plane b (0..nb-1, nb planes enough for n) of the counts is written to
 // planes[b * stride ...].

@@ -40,7 +40,7 @@ struct MaleBits {
 };
 
 // 64-bit words handled together by the counting kernel.
-inline constexpr int32_t kBitBlock = 4;
+inline constexpr int32_t kBitBlock = 8;
 // Segments the sets are built for, so the bit-sliced counters (dam counts up to 4
 // per segment) have at most 16 planes.
 inline constexpr int32_t kBitMaxSegs = 16383;
