@@ -160,7 +160,8 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
     build_t<int32_t>(st, cand, mb);
   }
   build_lut(mb);
-  mb.bits.shrink_to_fit();
+  // The sets stay where they were built: the reserved part never written takes no
+  // memory, and a copy would cost as much as the sets.
   mb.val.shrink_to_fit();
   mb.ref.shrink_to_fit();
   mb.ref2.shrink_to_fit();
