@@ -4,7 +4,10 @@
 // output; the figures go to standard error, one "name value" per line:
 //   hapread_s     seconds to read hap.found (and hap.foundpriors) into the tables
 //   hapread_cpu   processor seconds of the same
-//   table_bytes   bytes of every table of the store and of the scan lists
+//   input_s       seconds of the whole input phase: from opening the files until the
+//                 scan lists and every thread's work arrays are built
+//   table_bytes   bytes of every table of the store, of the scan lists and walks, and
+//                 of every thread's work arrays
 //   hap_bytes     of which the haplotype numbers
 #include <omp.h>
 
@@ -37,10 +40,30 @@ size_t store_bytes(const tav::Store& st) {
          bytes(st.locus) + bytes(st.seglen) + bytes(st.catalogue) + bytes(st.allelepool);
 }
 
+size_t walk_bytes(const tav::Walks& w) { return bytes(w.at) + bytes(w.rows); }
+
+size_t set_bytes(const tav::MaleBits& b) {
+  return bytes(b.at) + bytes(b.val) + bytes(b.ref) + bytes(b.ref2) + bytes(b.bits) + bytes(b.lat) + bytes(b.lpos) +
+         bytes(b.lut) + bytes(b.lut0) + bytes(b.lo) + bytes(b.span);
+}
+
+size_t scan_bytes(const tav::ScanRows& r) {
+  return bytes(r.males) + bytes(r.females) + walk_bytes(r.daughters) + walk_bytes(r.sibs[0]) +
+         walk_bytes(r.sibs[1]) + bytes(r.homo) + set_bytes(r.mbits) + set_bytes(r.fbits);
+}
+
+size_t bitwork_bytes(const tav::BitWork& b) { return bytes(b.a1) + bytes(b.a2) + bytes(b.planes) + bytes(b.count); }
+
+size_t work_bytes(const tav::Work& w) {
+  return bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.workhap16) + bytes(w.rest) +
+         bitwork_bytes(w.bits) + bitwork_bytes(w.fbits);
+}
+
 }  // namespace
 
 int main() {
   using namespace tav;
+  const auto in0 = std::chrono::steady_clock::now();
   static TextFile pedfile, pedpriors, pedigrees, haplist, hapxseg, hapfound, hapfilled, clonekeys;
   static TextFile listpriors, foundpriors, filledpriors;
   pedfile.open_or_create("pedigree.file");
@@ -84,15 +107,20 @@ int main() {
   read_clonekeys(st, clonekeys);
   ScanRows rows;
   build_scan_rows(st, rows);
-  // Each search thread's work arrays.
-  Work w;
-  w.create(std::max({st.segs, st.xseg - 1, 1}));
-  const size_t work = bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.workhap16);
-  const size_t total = store_bytes(st) + bytes(rows.males) + bytes(rows.females) +
-                       work * static_cast<size_t>(omp_get_max_threads());
+  // Each search thread's work arrays, as the search creates them.
+  std::vector<Work> works(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+  for (Work& w : works) {
+    w.create(std::max({st.segs, st.xseg - 1, 1}));
+    w.bits.create(rows.mbits);
+    w.fbits.create(rows.fbits);
+  }
+  const double input = std::chrono::duration<double>(std::chrono::steady_clock::now() - in0).count();
+
+  size_t total = store_bytes(st) + scan_bytes(rows);
+  for (const Work& w : works) total += work_bytes(w);
 
   std::fflush(stdout);
-  std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ntable_bytes %zu\nhap_bytes %zu\n", secs, cpu, total,
-               bytes(st.hap) + bytes(st.hap16));
+  std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\nset_bytes %zu\n",
+               secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.mbits) + set_bytes(rows.fbits));
   return 0;
 }

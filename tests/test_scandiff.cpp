@@ -23,6 +23,10 @@ std::string search_all(const Store& st, const ScanRows* rows) {
   const int32_t n = std::max(st.xseg - 1, 0);
   Work w;
   w.create(std::max({st.segs, n, 1}));
+  if (rows != nullptr) {
+    w.bits.create(rows->mbits);
+    w.fbits.create(rows->fbits);
+  }
   Anim a;
   std::string all;
   for (int32_t gi = 1; gi <= st.ngeno; ++gi) {
@@ -90,8 +94,12 @@ TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
     ScanRows rows;
     build_scan_rows(st, rows);
     const std::string what = "trial " + std::to_string(trial);
+    // Male counts over the sets for every scan, whatever the number of males.
+    rows.bit_min = 0;
     ASSERT_EQ(search_all(st, &rows), want) << what << " (32-bit)";
     ASSERT_TRUE(narrow_haps(st)) << what;
+    build_scan_rows(st, rows);
+    rows.bit_min = trial % 2 == 0 ? 0 : 100;
     ASSERT_EQ(search_all(st, &rows), want) << what << " (16-bit)";
     ASSERT_EQ(search_all(st, nullptr), want) << what << " (16-bit, every row)";
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 #include <string>
 
 #include "e2e.h"
@@ -59,9 +60,11 @@ void compare(const WorkDir& d, size_t lines) {
 }  // namespace
 
 TEST(SimDiff, FastAndReferenceSearchAgree) {
-  for (const char* seed : {"1", "2"}) {
+  // The larger population has enough males and females for the scans that count
+  // many candidates at once.
+  for (const auto& [seed, animals] : {std::pair{"1", "5000"}, std::pair{"2", "16000"}}) {
     WorkDir d(std::string("simdiff-") + seed);
-    simulate(d, std::string("--seed ") + seed + " --animals 5000 --genotyped 0.3 --autosomal 90 --xsegments 7");
+    simulate(d, std::string("--seed ") + seed + " --animals " + animals + " --genotyped 0.3 --autosomal 90 --xsegments 7");
     compare(d, 500);
   }
 }

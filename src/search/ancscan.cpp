@@ -8,6 +8,7 @@
 #include "search/ancpct.h"
 #include "search/birthvec.h"
 #include "search/hapview.h"
+#include "search/malecounts.h"
 #include "search/score.h"
 #include "search/steps.h"
 #include "text/format.h"
@@ -106,14 +107,16 @@ class Scan {
   int32_t exception() const { return exc_; }
 
   // Candidate r; `fixed`: it passes the tests that do not depend on the animal.
-  void visit(const ScanRow& r, bool fixed) {
+  // `counts`: the shared counts of the listed males by list position (pos >= 0),
+  // or nullptr (then counted here).
+  void visit(const ScanRow& r, bool fixed, int32_t pos, const int32_t* counts) {
     const int32_t k = r.row;
     const bool pass = fixed && r.born <= limit_ && r.sire != mgsp_ && r.dam != mgdp_ && r.dam != damp_ &&
                       r.sire != mggsp_ && r.dam != mggdp_ && k != mggs_;
     if (!pass && k != exc_) return;
     if (r.sire == halfsib_ || r.sire == pgsson_) return;
 
-    const int32_t count = hv_.shared(r.g);
+    const int32_t count = counts != nullptr && pos >= 0 ? counts[pos] : hv_.shared(r.g);
     if (k == pgs_ || k == recsire_) ancmatch_ = count;
 
     if (count >= cnt_[2]) {
@@ -162,8 +165,9 @@ void scan_t(Ctx& c) {
   Scan<T> sc(c);
   const Store& st = c.st;
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
+  const int32_t* counts = male_counts(c);
   visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, c.a.maxsearch, sc.exception(),
-             [&sc](const ScanRow& r, bool fixed) { sc.visit(r, fixed); });
+             [&sc, counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); });
   sc.store(c.a);
 }
 

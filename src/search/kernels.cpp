@@ -116,4 +116,108 @@ TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const i
   return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
 }
 
+// Words of one block of the set counts: one cache line of each set.
+constexpr int kW = 8;
+
+// Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes), word
+// lane by word lane, so the additions of one plane run in vector lanes.
+[[gnu::always_inline]] inline void add_small(uint64_t (&q)[16][kW], const uint64_t* p0, const uint64_t* p1,
+                                             const uint64_t* p2, const uint64_t* p3, int32_t nb) {
+  uint64_t carry[kW] = {};
+  const uint64_t* add[4] = {p0, p1, p2, p3};
+  const int32_t low = std::min(nb, 4);
+  for (int32_t b = 0; b < low; ++b) {
+    const uint64_t* a = add[b];
+    for (int j = 0; j < kW; ++j) {
+      const uint64_t t = q[b][j];
+      q[b][j] = t ^ a[j] ^ carry[j];
+      carry[j] = (t & a[j]) | (carry[j] & (t ^ a[j]));
+    }
+  }
+  for (int32_t b = low; b < nb; ++b) {
+    for (int j = 0; j < kW; ++j) {
+      const uint64_t t = q[b][j];
+      q[b][j] = t ^ carry[j];
+      carry[j] = t & carry[j];
+    }
+  }
+}
+
+// Blocks of 8 words (one cache line of each set): the counters of one block stay
+// in registers while every segment is added. Each segment's bits go first into a
+// 4-plane counter (15 segments at most, so it cannot overflow), which is then added
+// into the block's full counters.
+TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words,
+                           int32_t nb, uint64_t* planes, int32_t stride) {
+  for (int32_t w0 = 0; w0 < words; w0 += kW) {
+    uint64_t q[16][kW] = {};
+    for (int32_t s = 0; s < n;) {
+      uint64_t p0[kW] = {}, p1[kW] = {}, p2[kW] = {}, p3[kW] = {};
+      const int32_t end = std::min(n, s + 15);
+      for (; s < end; ++s) {
+        const uint64_t* x1 = a1[s] + w0;
+        const uint64_t* x2 = a2[s] + w0;
+        for (int j = 0; j < kW; ++j) {
+          const uint64_t x = x1[j] | x2[j];
+          const uint64_t c0 = p0[j] & x;
+          p0[j] ^= x;
+          const uint64_t c1 = p1[j] & c0;
+          p1[j] ^= c0;
+          const uint64_t c2 = p2[j] & c1;
+          p2[j] ^= c1;
+          p3[j] ^= c2;
+        }
+      }
+      add_small(q, p0, p1, p2, p3, nb);
+    }
+    for (int32_t b = 0; b < nb; ++b) {
+      for (int j = 0; j < kW; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
+    }
+  }
+}
+
+TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes,
+                         int32_t stride) {
+  for (int32_t w0 = 0; w0 < words; w0 += kW) {
+    uint64_t q[16][kW] = {};
+    for (int32_t s = 0; s < n;) {
+      uint64_t p0[kW] = {}, p1[kW] = {}, p2[kW] = {}, p3[kW] = {};
+      const int32_t end = std::min(n, s + 3);  // at most 12 in the 4-plane counter
+      for (; s < end; ++s) {
+        for (int i = 0; i < 4; ++i) {
+          const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
+          for (int j = 0; j < kW; ++j) {
+            const uint64_t c0 = p0[j] & x[j];
+            p0[j] ^= x[j];
+            const uint64_t c1 = p1[j] & c0;
+            p1[j] ^= c0;
+            const uint64_t c2 = p2[j] & c1;
+            p2[j] ^= c1;
+            p3[j] ^= c2;
+          }
+        }
+      }
+      add_small(q, p0, p1, p2, p3, nb);
+    }
+    for (int32_t b = 0; b < nb; ++b) {
+      for (int j = 0; j < kW; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
+    }
+  }
+}
+
+TAV_CLONES void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count) {
+  for (int32_t w = 0; w < words; ++w) {
+    int32_t* c = count + static_cast<size_t>(w) * 64;
+    for (int32_t b = 0; b < nb; ++b) {
+      const uint64_t x = planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w];
+      if (x == 0) continue;
+      // Halves of 32 bits, so the lanes of counts and of shifts are as wide.
+      const uint32_t lo = static_cast<uint32_t>(x);
+      const uint32_t hi = static_cast<uint32_t>(x >> 32);
+      for (uint32_t i = 0; i < 32; ++i) c[i] += static_cast<int32_t>(((lo >> i) & 1u) << b);
+      for (uint32_t i = 0; i < 32; ++i) c[32 + i] += static_cast<int32_t>(((hi >> i) & 1u) << b);
+    }
+  }
+}
+
 }  // namespace tav

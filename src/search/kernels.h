@@ -51,4 +51,18 @@ int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1,
 int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
                         const int32_t* rest, int32_t extra, int32_t need);
 
+// Bit-sliced counts over `words` 64-bit words (a multiple of 8) of bit sets: for
+// each bit position, the segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the
+// bit. Plane b (0..nb-1, nb planes enough for n) of the counts is written to
+// planes[b * stride ...].
+void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words, int32_t nb,
+                uint64_t* planes, int32_t stride);
+
+// The same where each segment adds the bits of four sets a[4 * s + 0..3] (a count
+// of up to 4 per segment; 4 * n <= 65535).
+void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes, int32_t stride);
+
+// count[64 * w + i] += the number in bit i of the planes' word w, for w < words.
+void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count);
+
 }  // namespace tav

@@ -137,15 +137,22 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
     plan.add(3, rows1, sizeof(int32_t));
     plan.add(static_cast<uint64_t>(st.ngeno) + 1, 1, sizeof(int32_t));
     plan.add(rows1, 1, sizeof(char));
+    // The males' sets, and each thread's counters over them.
+    plan.add(male_bits_bound(st.ngeno, n), 2, 1);
+    plan.add(static_cast<uint64_t>(nthreads), (static_cast<uint64_t>(st.ngeno) + 64 * kBitBlock) * 12 + 48 * static_cast<uint64_t>(n), 1);
   }
   plan.claim();
   std::vector<Work> works;
   ScanRows rows;
   try {
-    works.resize(static_cast<size_t>(nthreads));
-    for (Work& w : works) w.create(nseg);
     // The reference scans visit every row.
     if (!st.refscan) build_scan_rows(st, rows);
+    works.resize(static_cast<size_t>(nthreads));
+    for (Work& w : works) {
+      w.create(nseg);
+      w.bits.create(rows.mbits);
+      w.fbits.create(rows.fbits);
+    }
   } catch (const std::bad_alloc&) {
     out_of_memory("search work arrays");
   }

@@ -7,6 +7,7 @@
 #include "search/ancpct.h"
 #include "search/birthvec.h"
 #include "search/hapview.h"
+#include "search/malecounts.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"
@@ -36,14 +37,15 @@ void scan_t(Ctx& c) {
   const int32_t exc = st.genoidx(a.mggs) > 0 ? a.mggs : 0;
   int32_t* row = a.mggsrow;
   int32_t* cnt = a.mggscnt;
-  auto visit = [&](const ScanRow& r, bool fixed) {
+  const int32_t* counts = male_counts(c);
+  auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
     // Unknown relatives are row 0 here, so with the granddam unknown a candidate
     // with an unknown parent fails.
     const bool pass = fixed && r.born <= limit && r.sire != a.mggs && r.dam != a.mggd && r.dam != a.mgd7 &&
                       r.dam != a.damp && k != mggdsire;
     if (!pass && k != exc) return;
-    const int32_t count = hv.shared(r.g);
+    const int32_t count = counts != nullptr && pos >= 0 ? counts[pos] : hv.shared(r.g);
     if (count >= cnt[2]) {
       row[2] = k;
       cnt[2] = count;

@@ -1,6 +1,7 @@
 #include "search/scanrows.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "input/linking.h"
 
@@ -64,6 +65,28 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (st.genoidx(k) <= 0) continue;
     if (male_row(st, k)) rows.males.push_back(scan_row(st, k));
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
+  }
+
+  // The two kinds of sets are built side by side when the run has threads for it;
+  // a failure inside a thread is handed on to the caller.
+  std::exception_ptr fault[2];
+#pragma omp parallel sections
+  {
+#pragma omp section
+    try {
+      build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
+    } catch (...) {
+      fault[0] = std::current_exception();
+    }
+#pragma omp section
+    try {
+      build_female_bits(st, rows.females.data(), static_cast<int32_t>(rows.females.size()), rows.fbits);
+    } catch (...) {
+      fault[1] = std::current_exception();
+    }
+  }
+  for (const std::exception_ptr& f : fault) {
+    if (f) std::rethrow_exception(f);
   }
 
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };

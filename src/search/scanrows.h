@@ -5,9 +5,11 @@
 // every row of five tables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "search/malebits.h"
 #include "store/store.h"
 
 namespace tav {
@@ -41,6 +43,12 @@ struct ScanRows {
   Walks sibs[2];
   // Per genotyped index: autosomal segments with the same number on both runs.
   std::vector<int32_t> homo;
+  // The males' numbers as sets (malebits.h); a male scan over at least `bit_min`
+  // listed males counts them all at once.
+  MaleBits mbits;
+  // The same for the female list and the dam counts.
+  MaleBits fbits;
+  int32_t bit_min = 256;
 };
 
 // The list entry of row k.
@@ -49,10 +57,11 @@ ScanRow scan_row(const Store& st, int32_t k);
 // Fills both lists, rows increasing.
 void build_scan_rows(const Store& st, ScanRows& rows);
 
-// Calls visit(entry, fixed) for the rows 1..maxk that a scan must look at, in
+// Calls visit(entry, fixed, pos) for the rows 1..maxk that a scan must look at, in
 // increasing order. From a list: its rows, with row `exc` (0 = none; a row with
 // haplotypes that is scored whatever the filter says) put in at its place when the
-// list lacks it (then with fixed = false). Without a list (nullptr, the reference
+// list lacks it (then with fixed = false); pos is the entry's list position, -1 for
+// a row not from the list. Without a list (nullptr, the reference
 // scans): every row with haplotypes, with fixed = fixedtest(row), the scan's own
 // statement of the tests the list stands for.
 template <class Fixed, class Visit>
@@ -60,20 +69,29 @@ void visit_rows(const Store& st, const std::vector<ScanRow>* list, Fixed&& fixed
                 Visit&& visit) {
   if (list == nullptr) {
     for (int32_t k = 1; k <= maxk; ++k) {
-      if (st.genoidx(k) > 0) visit(scan_row(st, k), fixedtest(k));
+      if (st.genoidx(k) > 0) visit(scan_row(st, k), fixedtest(k), -1);
     }
     return;
   }
   if (exc > maxk) exc = 0;
-  for (const ScanRow& r : *list) {
+  const int32_t size = static_cast<int32_t>(list->size());
+  for (int32_t i = 0; i < size; ++i) {
+    const ScanRow& r = (*list)[static_cast<size_t>(i)];
     if (r.row > maxk) break;
     if (exc > 0 && exc <= r.row) {
-      if (exc < r.row) visit(scan_row(st, exc), false);
+      if (exc < r.row) visit(scan_row(st, exc), false, -1);
       exc = 0;
     }
-    visit(r, true);
+    visit(r, true, i);
   }
-  if (exc > 0) visit(scan_row(st, exc), false);
+  if (exc > 0) visit(scan_row(st, exc), false, -1);
+}
+
+// Listed entries with a row of at most maxk: a first part of the list.
+inline int32_t listed_upto(const std::vector<ScanRow>& list, int32_t maxk) {
+  const auto it =
+      std::upper_bound(list.begin(), list.end(), maxk, [](int32_t k, const ScanRow& r) { return k < r.row; });
+  return static_cast<int32_t>(it - list.begin());
 }
 
 }  // namespace tav

@@ -25,6 +25,8 @@ struct Work {
   // rest[b]: nonzero working numbers on the segments from block b of kBoundBlock on
   // (hapview.h), the bound of what those segments can add to a dam count.
   std::vector<int32_t> rest;
+  // Arrays of the male counts over the sets (malebits.h), sized by BitWork::create.
+  BitWork bits, fbits;
 
   void create(int32_t segments) {
     nseg = segments;

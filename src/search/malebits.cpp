@@ -1,0 +1,297 @@
+#include "search/malebits.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "search/kernels.h"
+#include "search/scanrows.h"
+
+namespace tav {
+
+namespace {
+
+// A number carried by at least one in kDenseShare of the candidates gets a bit set,
+// while the sets stay within kSetBudget bytes; the others get a list. A set costs
+// ncand/8 bytes, a list 4 bytes per carrier, but a scan walks a list element by
+// element and takes a set whole, so sets are used freely.
+constexpr int64_t kDenseShare = 512;
+constexpr uint64_t kSetBudget = uint64_t{64} << 20;
+// ref of a number a run does not carry.
+constexpr int32_t kNone = INT32_MIN;
+
+// Sort key of (number, run, list position): numbers in signed order, then runs,
+// then positions (below 2^31).
+uint64_t key(int32_t v, int run, int32_t m) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u) << 32) |
+         (static_cast<uint64_t>(run - 1) << 31) | static_cast<uint32_t>(m);
+}
+int32_t key_value(uint64_t k) { return static_cast<int32_t>(static_cast<uint32_t>(k >> 32) ^ 0x80000000u); }
+int key_run(uint64_t k) { return 1 + static_cast<int>((k >> 31) & 1u); }
+int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
+
+// The set or the list of the carriers keys[i..j); returns its ref.
+int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, size_t j, int32_t& sets) {
+  const size_t words = static_cast<size_t>(mb.words);
+  if (static_cast<int64_t>(j - i) * kDenseShare >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
+    mb.bits.resize(mb.bits.size() + words, 0);
+    uint64_t* set = mb.bits.data() + mb.bits.size() - words;
+    for (size_t k = i; k < j; ++k) {
+      const int32_t m = key_pos(keys[k]);
+      set[m >> 6] |= uint64_t{1} << (m & 63);
+    }
+    return sets++;
+  }
+  for (size_t k = i; k < j; ++k) mb.lpos.push_back(key_pos(keys[k]));
+  mb.lat.push_back(static_cast<int32_t>(mb.lpos.size()));
+  return -static_cast<int32_t>(mb.lat.size() - 1);
+}
+
+// Orders keys[0..) by number and run, keeping the positions increasing within each
+// (they were added in increasing order): a counting sort over the numbers' range
+// when it is short, else a full sort.
+void sort_keys(std::vector<uint64_t>& keys, std::vector<uint64_t>& tmp, std::vector<int32_t>& bucket) {
+  if (keys.empty()) return;
+  uint64_t lo = UINT64_MAX, hi = 0;
+  for (const uint64_t k : keys) {
+    lo = std::min(lo, k >> 31);
+    hi = std::max(hi, k >> 31);
+  }
+  const uint64_t range = hi - lo + 1;
+  if (range > 4 * keys.size() + 4096) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  bucket.assign(static_cast<size_t>(range) + 1, 0);
+  for (const uint64_t k : keys) ++bucket[static_cast<size_t>((k >> 31) - lo) + 1];
+  for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+  tmp.resize(keys.size());
+  for (const uint64_t k : keys) tmp[static_cast<size_t>(bucket[static_cast<size_t>((k >> 31) - lo)]++)] = k;
+  keys.swap(tmp);
+}
+
+// Segments gathered together, so each candidate's runs are read a cache line at a time.
+constexpr int32_t kGather = 32;
+
+// Sets and lists of every segment. Shared counts: one per number, the carriers on
+// either run (each candidate once). Dam counts (mb.sum): one per number and run.
+template <class T>
+void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
+  std::vector<std::vector<uint64_t>> keys(kGather);
+  for (auto& k : keys) k.reserve(static_cast<size_t>(mb.nmales) * 2);
+  std::vector<uint64_t> tmp;
+  std::vector<int32_t> bucket;
+  mb.at.assign(1, 0);
+  mb.lat.assign(1, 0);
+  mb.bits.reserve(kSetBudget / 8 + static_cast<size_t>(mb.words));  // address space only until written
+  int32_t sets = 0;
+  for (int32_t s0 = 0; s0 < mb.n; s0 += kGather) {
+    const int32_t ns = std::min(kGather, mb.n - s0);
+    for (int32_t i = 0; i < ns; ++i) keys[static_cast<size_t>(i)].clear();
+    for (int32_t m = 0; m < mb.nmales; ++m) {
+      const T* c1 = st.runs<T>(cand[m].g, 1) + s0;
+      const T* c2 = c1 + st.hapstride;
+      for (int32_t i = 0; i < ns; ++i) {
+        std::vector<uint64_t>& k = keys[static_cast<size_t>(i)];
+        if (mb.sum) {
+          k.push_back(key(c1[i], 1, m));
+          k.push_back(key(c2[i], 2, m));
+        } else {
+          k.push_back(key(c1[i], 1, m));
+          if (c2[i] != c1[i]) k.push_back(key(c2[i], 1, m));
+        }
+      }
+    }
+    for (int32_t si = 0; si < ns; ++si) {
+      std::vector<uint64_t>& k = keys[static_cast<size_t>(si)];
+      sort_keys(k, tmp, bucket);
+      for (size_t i = 0; i < k.size();) {
+        const int32_t v = key_value(k[i]);
+        size_t j = i;
+        while (j < k.size() && key_value(k[j]) == v && key_run(k[j]) == 1) ++j;
+        size_t e = j;
+        while (e < k.size() && key_value(k[e]) == v) ++e;
+        mb.val.push_back(v);
+        mb.ref.push_back(j > i ? add_carriers(mb, k, i, j, sets) : kNone);
+        if (mb.sum) mb.ref2.push_back(e > j ? add_carriers(mb, k, j, e, sets) : kNone);
+        i = e;
+      }
+      mb.at.push_back(static_cast<int32_t>(mb.val.size()));
+    }
+  }
+  mb.bits.resize(mb.bits.size() + static_cast<size_t>(mb.words), 0);  // the set of zeros
+}
+
+// The lookup table, when it costs at most a few cells per number held.
+void build_lut(MaleBits& mb) {
+  int64_t cells = 0;
+  for (int32_t s = 0; s < mb.n; ++s) {
+    const int32_t a = mb.at[static_cast<size_t>(s)], b = mb.at[static_cast<size_t>(s) + 1];
+    if (b > a) cells += static_cast<int64_t>(mb.val[static_cast<size_t>(b) - 1]) - mb.val[static_cast<size_t>(a)] + 1;
+  }
+  if (cells > 8 * static_cast<int64_t>(mb.val.size()) + 4096) return;
+  mb.lut.assign(static_cast<size_t>(cells), -1);
+  mb.lut0.assign(static_cast<size_t>(mb.n), 0);
+  mb.lo.assign(static_cast<size_t>(mb.n), 0);
+  mb.span.assign(static_cast<size_t>(mb.n), 0);
+  int32_t at = 0;
+  for (int32_t s = 0; s < mb.n; ++s) {
+    const int32_t a = mb.at[static_cast<size_t>(s)], b = mb.at[static_cast<size_t>(s) + 1];
+    mb.lut0[static_cast<size_t>(s)] = at;
+    if (b == a) continue;
+    const int32_t lo = mb.val[static_cast<size_t>(a)];
+    mb.lo[static_cast<size_t>(s)] = lo;
+    mb.span[static_cast<size_t>(s)] = mb.val[static_cast<size_t>(b) - 1] - lo + 1;
+    for (int32_t i = a; i < b; ++i) mb.lut[static_cast<size_t>(at + mb.val[static_cast<size_t>(i)] - lo)] = i;
+    at += mb.span[static_cast<size_t>(s)];
+  }
+}
+
+void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBits& mb) {
+  mb = MaleBits{};
+  const int32_t n = std::max(st.xseg - 1, 0);
+  if (ncand <= 0 || n <= 0 || n > kBitMaxSegs) return;
+  mb.sum = sum;
+  mb.n = n;
+  mb.nmales = ncand;
+  mb.words = ((ncand + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock;
+  if (st.narrow) {
+    build_t<int16_t>(st, cand, mb);
+  } else {
+    build_t<int32_t>(st, cand, mb);
+  }
+  build_lut(mb);
+  // The sets stay where they were built: the reserved part never written takes no
+  // memory, and a copy would cost as much as the sets.
+  mb.val.shrink_to_fit();
+  mb.ref.shrink_to_fit();
+  mb.ref2.shrink_to_fit();
+  mb.lpos.shrink_to_fit();
+}
+
+// Index in val/ref of number v on segment s, or -1.
+int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
+  if (!mb.lut.empty()) {
+    const int64_t d = static_cast<int64_t>(v) - mb.lo[static_cast<size_t>(s)];
+    if (d < 0 || d >= mb.span[static_cast<size_t>(s)]) return -1;
+    return mb.lut[static_cast<size_t>(mb.lut0[static_cast<size_t>(s)] + d)];
+  }
+  const int32_t* first = mb.val.data() + mb.at[static_cast<size_t>(s)];
+  const int32_t* last = mb.val.data() + mb.at[static_cast<size_t>(s) + 1];
+  const int32_t* it = std::lower_bound(first, last, v);
+  return it != last && *it == v ? static_cast<int32_t>(it - mb.val.data()) : -1;
+}
+
+bool has(const uint64_t* set, int32_t m) { return (set[m >> 6] >> (m & 63)) & 1u; }
+
+int32_t planes_for(int32_t most) {
+  return std::max(1, static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(most))));
+}
+int32_t most_count(const MaleBits& mb) { return mb.sum ? 4 * mb.n : mb.n; }
+
+const uint64_t* set_of(const MaleBits& mb, int32_t ref) {
+  return ref >= 0 ? mb.bits.data() + static_cast<size_t>(ref) * static_cast<size_t>(mb.words) : mb.zeros();
+}
+// The list of a ref (empty for a set or kNone).
+void list_of(const MaleBits& mb, int32_t ref, const int32_t*& b, const int32_t*& e) {
+  b = e = nullptr;
+  if (ref >= 0 || ref == kNone) return;
+  b = mb.lpos.data() + mb.lat[static_cast<size_t>(-ref - 1)];
+  e = mb.lpos.data() + mb.lat[static_cast<size_t>(-ref)];
+}
+
+int32_t words_for(int32_t p) { return ((p + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock; }
+
+}  // namespace
+
+uint64_t male_bits_bound(int32_t nmales, int32_t n) {
+  // Each candidate carries two numbers of a segment: a number entry with its refs
+  // (12 bytes), a list entry (4) and a few lookup cells (32) each; the sets within
+  // their budget.
+  const uint64_t carriers = 2 * static_cast<uint64_t>(nmales) * static_cast<uint64_t>(n);
+  const uint64_t words = (static_cast<uint64_t>(nmales) + 63) / 64 + kBitBlock;
+  return kSetBudget + words * 8 + carriers * 48 + 16384 + static_cast<uint64_t>(n) * 24;
+}
+
+void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb) {
+  build(st, males, nmales, false, mb);
+}
+
+void build_female_bits(const Store& st, const ScanRow* females, int32_t nfemales, MaleBits& mb) {
+  build(st, females, nfemales, true, mb);
+}
+
+void BitWork::create(const MaleBits& mb) {
+  if (!mb.built()) return;
+  a1.assign(static_cast<size_t>(mb.n) * (mb.sum ? 4 : 1), nullptr);
+  a2.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), nullptr);
+  planes.assign(static_cast<size_t>(planes_for(most_count(mb))) * static_cast<size_t>(mb.words), 0);
+  count.assign(static_cast<size_t>(mb.words) * 64, 0);
+}
+
+void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+  const int32_t words = words_for(p);
+  int32_t* count = bw.count.data();
+  std::fill(count, count + static_cast<size_t>(words) * 64, 0);
+  for (int32_t s = 0; s < mb.n; ++s) {
+    const int32_t i1 = find(mb, s, w1[s]);
+    const int32_t i2 = w2[s] == w1[s] ? -1 : find(mb, s, w2[s]);
+    const int32_t r1 = i1 < 0 ? kNone : mb.ref[static_cast<size_t>(i1)];
+    const int32_t r2 = i2 < 0 ? kNone : mb.ref[static_cast<size_t>(i2)];
+    const uint64_t* d1 = set_of(mb, r1);
+    const uint64_t* d2 = set_of(mb, r2);
+    bw.a1[static_cast<size_t>(s)] = d1;
+    bw.a2[static_cast<size_t>(s)] = d2;
+    // Carriers in lists: each male once per segment, unless a set already has him.
+    const int32_t *l1, *e1, *l2, *e2;
+    list_of(mb, r1, l1, e1);
+    list_of(mb, r2, l2, e2);
+    while (l1 != e1 || l2 != e2) {
+      int32_t m;
+      if (l2 == e2 || (l1 != e1 && *l1 < *l2)) {
+        m = *l1++;
+      } else if (l1 == e1 || *l2 < *l1) {
+        m = *l2++;
+      } else {
+        m = *l1++;
+        ++l2;
+      }
+      if (m >= p) break;  // the merge is increasing: the rest lies beyond the males counted
+      if (!has(d1, m) && !has(d2, m)) ++count[m];
+    }
+  }
+  const int32_t nb = planes_for(most_count(mb));
+  bit_counts(bw.a1.data(), bw.a2.data(), mb.n, words, nb, bw.planes.data(), mb.words);
+  add_planes(bw.planes.data(), mb.words, nb, words, count);
+}
+
+void count_females(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+  const int32_t words = words_for(p);
+  int32_t* count = bw.count.data();
+  std::fill(count, count + static_cast<size_t>(words) * 64, 0);
+  const uint64_t* zeros = mb.zeros();
+  for (int32_t s = 0; s < mb.n; ++s) {
+    const uint64_t** a = bw.a1.data() + static_cast<size_t>(s) * 4;
+    int used = 0;
+    for (const int32_t v : {w1[s], w2[s]}) {
+      if (v == 0) continue;  // a zero working number counts nothing
+      const int32_t i = find(mb, s, v);
+      if (i < 0) continue;
+      for (const int32_t r : {mb.ref[static_cast<size_t>(i)], mb.ref2[static_cast<size_t>(i)]}) {
+        if (r >= 0) {
+          a[used++] = set_of(mb, r);
+          continue;
+        }
+        // Each carrier in a list adds one.
+        const int32_t *l, *e;
+        list_of(mb, r, l, e);
+        for (; l != e && *l < p; ++l) ++count[*l];
+      }
+    }
+    for (; used < 4; ++used) a[used] = zeros;
+  }
+  const int32_t nb = planes_for(most_count(mb));
+  bit_sums(bw.a1.data(), mb.n, words, nb, bw.planes.data(), mb.words);
+  add_planes(bw.planes.data(), mb.words, nb, words, count);
+}
+
+}  // namespace tav
