@@ -85,6 +85,20 @@ class Values {
   }
   // Skips one whole line (only between records).
   bool skip_line() { return f_.skip(); }
+  // At the start of a record: the next line, when it holds the whole record in the
+  // plain form, read in one go into head[0..3] and out[0..head[3]-1] (returns 1);
+  // otherwise the line is kept for the values read one by one (returns 2). 0 at end
+  // of file.
+  int plain_record(int32_t* head, int32_t* out, int32_t cap) {
+    if (bad_ || open_) return 2;
+    std::string_view line;
+    if (!f_.next(line)) return 0;
+    if (read_plain_record(line, head, 4, out, cap)) return 1;
+    toks_ = FreeTokens(line);
+    open_ = true;
+    used_ = false;
+    return 2;
+  }
   bool fault(std::string_view msg) {
     if (strict_) f_.error(msg);
     bad_ = true;
@@ -146,6 +160,13 @@ bool skip_start(Values& v) {
 // False at end of file, or when the record is bad (the strict reader has then
 // ended the run).
 bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
+  int32_t head[4];
+  const int plain = v.plain_record(head, hapvec, cap);
+  if (plain == 0) return false;
+  if (plain == 1) {
+    h = {head[0], head[1], head[2], head[3]};
+    return true;
+  }
   if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
   if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
   if (h.n > cap) {
