@@ -222,6 +222,25 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
   }
 }
 
+// The line's numbers into a 16-bit run when every one fits; false (nothing copied)
+// otherwise. The smallest and largest number come from one branch-free pass that
+// the compiler vectorises.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
+  int32_t lo = 0, hi = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    lo = std::min(lo, from[s]);
+    hi = std::max(hi, from[s]);
+  }
+  if (!fits16(lo) || !fits16(hi)) return false;
+  for (int32_t s = 0; s < n; ++s) to[s] = static_cast<int16_t>(from[s]);
+  return true;
+}
+
 struct Reader {
   Store& st;
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
@@ -246,12 +265,7 @@ struct Reader {
     st.grow[static_cast<size_t>(g)] = row;
     const int32_t* from = hapvec.data();
     if (st.narrow) {
-      bool fit = true;  // one branch-free pass the compiler vectorises
-      for (int32_t s = 0; s < h.n; ++s) fit &= fits16(from[s]);
-      if (fit) {
-        std::copy_n(from, h.n, st.hap16.data() + st.hapat(g, h.pnt));
-        return;
-      }
+      if (copy_narrow(from, h.n, st.hap16.data() + st.hapat(g, h.pnt))) return;
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
