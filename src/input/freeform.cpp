@@ -194,9 +194,10 @@ inline void digit_lanes(const char* c, Lanes16& d) {
 
 // For every position i of c[0..63]: the value of the (at most) four digits that end
 // at c[i], read back to the first non-digit: c[i] + 10 c[i-1] + 100 c[i-2] + 1000 c[i-3].
-// Meaningful only where c[i] is a digit; c[-3..-1] must be readable. The four
-// characters of each position are loaded from memory at four offsets, so no lane
-// crosses another and the runs over the start of the block need nothing extra.
+// Meaningful only where c[i] is a digit. c[-3..63] must be readable and hold only
+// digits, blanks and tabs (which lie below '0', so a digit is what is not below it).
+// The four characters of each position are loaded from memory at four offsets, so
+// no lane crosses another and the runs over the start of the block need nothing extra.
 TAV_PLAIN_CLONES void run_values64(const char* c, uint16_t* vals) {
   for (int j = 0; j < 64; j += 16) {
     Lanes16 d0, d1, d2, d3;
@@ -204,9 +205,9 @@ TAV_PLAIN_CLONES void run_values64(const char* c, uint16_t* vals) {
     digit_lanes(c + j - 1, d1);
     digit_lanes(c + j - 2, d2);
     digit_lanes(c + j - 3, d3);
-    Lanes16 t = (d3 * 1000) & ((d3 >= 0) & (d3 <= 9));
-    t = (d2 * 100 + t) & ((d2 >= 0) & (d2 <= 9));
-    t = (d1 * 10 + t) & ((d1 >= 0) & (d1 <= 9));
+    Lanes16 t = (d3 * 1000) & (d3 >= 0);
+    t = (d2 * 100 + t) & (d2 >= 0);
+    t = (d1 * 10 + t) & (d1 >= 0);
     const Lanes16 v = d0 + t;
     std::memcpy(vals + j, &v, sizeof v);
   }
