@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -181,15 +183,17 @@ size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
 
 namespace {
 
-// Sixteen 16-bit lanes (two halves of SSE2, one register of AVX2).
-typedef int16_t Lanes16 __attribute__((vector_size(32)));
+// Sixteen 16-bit lanes (two halves of SSE2, one register of AVX2); unsigned, so
+// that products of non-digits wrap (they are masked off), and signed for compares.
+typedef uint16_t Lanes16 __attribute__((vector_size(32)));
+typedef int16_t SignedLanes16 __attribute__((vector_size(32)));
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 // The characters c[0..15] less '0', one per lane.
 inline void digit_lanes(const char* c, Lanes16& d) {
   Bytes16 b;
   std::memcpy(&b, c, sizeof b);
-  d = __builtin_convertvector(b, Lanes16) - static_cast<int16_t>('0');
+  d = __builtin_convertvector(b, Lanes16) - static_cast<uint16_t>('0');
 }
 
 // For every position i of c[0..63]: the value of the (at most) four digits that end
@@ -205,13 +209,57 @@ TAV_PLAIN_CLONES void run_values64(const char* c, uint16_t* vals) {
     digit_lanes(c + j - 1, d1);
     digit_lanes(c + j - 2, d2);
     digit_lanes(c + j - 3, d3);
-    Lanes16 t = (d3 * 1000) & (d3 >= 0);
-    t = (d2 * 100 + t) & (d2 >= 0);
-    t = (d1 * 10 + t) & (d1 >= 0);
+    Lanes16 t = (d3 * 1000) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d3) >= 0);
+    t = (d2 * 100 + t) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d2) >= 0);
+    t = (d1 * 10 + t) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d1) >= 0);
     const Lanes16 v = d0 + t;
     std::memcpy(vals + j, &v, sizeof v);
   }
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAV_PACK_AVX2 1
+
+// For each set of the eight 16-bit lanes of a vector (bit j for lane j): the byte
+// shuffle that moves the lanes of the set, in order, to the front.
+struct PackTable {
+  uint8_t shuffle[256][16];
+};
+
+constexpr PackTable make_pack_table() {
+  PackTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int j = 0;
+    for (int b = 0; b < 8; ++b) {
+      if ((m >> b) & 1) {
+        t.shuffle[m][2 * j] = static_cast<uint8_t>(2 * b);
+        t.shuffle[m][2 * j + 1] = static_cast<uint8_t>(2 * b + 1);
+        ++j;
+      }
+    }
+    for (int i = 2 * j; i < 16; ++i) t.shuffle[m][i] = 0x80;  // a zero byte
+  }
+  return t;
+}
+
+alignas(64) constexpr PackTable kPack = make_pack_table();
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// The values at the positions of `ends`, in order, to o[0..]; returns the new end.
+// Each group of eight positions writes eight numbers (the ones past its values are
+// overwritten by the next group), so o must have room for eight past the values.
+__attribute__((target("avx2"))) int32_t* pack_values(const uint16_t* vals, uint64_t ends, int32_t* o) {
+  for (int g = 0; g < 64; g += 8) {
+    const unsigned m = static_cast<unsigned>(ends >> g) & 0xFF;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vals + g));
+    const __m128i sh = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[m]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu16_epi32(_mm_shuffle_epi8(v, sh)));
+    o += __builtin_popcount(m);
+  }
+  return o;
+}
+#endif
 
 // A head value: 1 to 9 digits after blanks, followed by a blank or the end of the line.
 bool plain_head(const char*& p, const char* e, int32_t& v) {
@@ -269,6 +317,13 @@ bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t*
     pdig = dig;
     run_values64(c, vals);
     uint64_t ends = dig & ~((dig >> 1) | (after << 63));
+#if defined(TAV_PACK_AVX2)
+    // Whole groups while the record has room for them; the last values one by one.
+    if (kHaveAvx2 && (ends & r5) == 0 && k + __builtin_popcountll(ends) + 8 <= n) {
+      k = static_cast<int32_t>(pack_values(vals, ends, out + k) - out);
+      continue;
+    }
+#endif
     if ((ends & r5) == 0) {
       while (ends != 0) {
         out[k++] = vals[__builtin_ctzll(ends)];
