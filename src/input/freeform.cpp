@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -166,6 +168,179 @@ size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
     pos_ = static_cast<size_t>(q - b);
   }
   return got;
+}
+
+// The block values are compiled for AVX2 and for the base instruction set, picked
+// at load time by the processor's abilities.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define TAV_PLAIN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef TAV_PLAIN_CLONES
+#define TAV_PLAIN_CLONES
+#endif
+
+namespace {
+
+// Sixteen 16-bit lanes (two halves of SSE2, one register of AVX2); unsigned, so
+// that products of non-digits wrap (they are masked off), and signed for compares.
+typedef uint16_t Lanes16 __attribute__((vector_size(32)));
+typedef int16_t SignedLanes16 __attribute__((vector_size(32)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// The characters c[0..15] less '0', one per lane.
+inline void digit_lanes(const char* c, Lanes16& d) {
+  Bytes16 b;
+  std::memcpy(&b, c, sizeof b);
+  d = __builtin_convertvector(b, Lanes16) - static_cast<uint16_t>('0');
+}
+
+// For every position i of c[0..63]: the value of the (at most) four digits that end
+// at c[i], read back to the first non-digit: c[i] + 10 c[i-1] + 100 c[i-2] + 1000 c[i-3].
+// Meaningful only where c[i] is a digit. c[-3..63] must be readable and hold only
+// digits, blanks and tabs (which lie below '0', so a digit is what is not below it).
+// The four characters of each position are loaded from memory at four offsets, so
+// no lane crosses another and the runs over the start of the block need nothing extra.
+TAV_PLAIN_CLONES void run_values64(const char* c, uint16_t* vals) {
+  for (int j = 0; j < 64; j += 16) {
+    Lanes16 d0, d1, d2, d3;
+    digit_lanes(c + j, d0);
+    digit_lanes(c + j - 1, d1);
+    digit_lanes(c + j - 2, d2);
+    digit_lanes(c + j - 3, d3);
+    Lanes16 t = (d3 * 1000) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d3) >= 0);
+    t = (d2 * 100 + t) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d2) >= 0);
+    t = (d1 * 10 + t) & reinterpret_cast<Lanes16>(reinterpret_cast<SignedLanes16>(d1) >= 0);
+    const Lanes16 v = d0 + t;
+    std::memcpy(vals + j, &v, sizeof v);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAV_PACK_AVX2 1
+
+// For each set of the eight 16-bit lanes of a vector (bit j for lane j): the byte
+// shuffle that moves the lanes of the set, in order, to the front.
+struct PackTable {
+  uint8_t shuffle[256][16];
+};
+
+constexpr PackTable make_pack_table() {
+  PackTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int j = 0;
+    for (int b = 0; b < 8; ++b) {
+      if ((m >> b) & 1) {
+        t.shuffle[m][2 * j] = static_cast<uint8_t>(2 * b);
+        t.shuffle[m][2 * j + 1] = static_cast<uint8_t>(2 * b + 1);
+        ++j;
+      }
+    }
+    for (int i = 2 * j; i < 16; ++i) t.shuffle[m][i] = 0x80;  // a zero byte
+  }
+  return t;
+}
+
+alignas(64) constexpr PackTable kPack = make_pack_table();
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// The values at the positions of `ends`, in order, to o[0..]; returns the new end.
+// Each group of eight positions writes eight numbers (the ones past its values are
+// overwritten by the next group), so o must have room for eight past the values.
+__attribute__((target("avx2"))) int32_t* pack_values(const uint16_t* vals, uint64_t ends, int32_t* o) {
+  for (int g = 0; g < 64; g += 8) {
+    const unsigned m = static_cast<unsigned>(ends >> g) & 0xFF;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vals + g));
+    const __m128i sh = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[m]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu16_epi32(_mm_shuffle_epi8(v, sh)));
+    o += __builtin_popcount(m);
+  }
+  return o;
+}
+#endif
+
+// A head value: 1 to 9 digits after blanks, followed by a blank or the end of the line.
+bool plain_head(const char*& p, const char* e, int32_t& v) {
+  while (p < e && is_blank(*p)) ++p;
+  const char* const s = p;
+  uint32_t x = 0;
+  while (p < e && is_digit(*p)) {
+    if (p - s == 9) return false;
+    x = x * 10 + static_cast<uint32_t>(*p - '0');
+    ++p;
+  }
+  if (p == s || (p < e && !is_blank(*p))) return false;
+  v = static_cast<int32_t>(x);
+  return true;
+}
+
+}  // namespace
+
+bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t* out, int32_t cap) {
+  const char* const a = line.data();
+  const char* const e = a + line.size();
+  const char* p = a;
+  for (int k = 0; k < nhead; ++k) {
+    if (!plain_head(p, e, head[k])) return false;
+  }
+  const int32_t n = head[nhead - 1];
+  if (n > cap) return false;
+  if (n == 0) return true;
+  // p is at the blank after the count (at least three characters into the line), or
+  // at the end. Blocks of 64 characters from there; the last one is copied, padded
+  // with blanks, together with the four characters before it.
+  uint64_t pdig = 0;  // digits of the block before
+  int32_t k = 0;
+  uint16_t vals[64];
+  char tail[4 + 64 + 8];
+  for (const char* b = p; b < e; b += 64) {
+    const char* c = b;
+    // 1 when the character after the block is a digit
+    const uint64_t after = e - b > 64 && is_digit(b[64]) ? 1 : 0;
+    if (e - b <= 64 || b - a < 3) {
+      const size_t back = b - a < 4 ? static_cast<size_t>(b - a) : 4;
+      const size_t len = e - b < 64 ? static_cast<size_t>(e - b) : 64;
+      std::memset(tail, ' ', sizeof tail);
+      std::memcpy(tail + 4 - back, b - back, len + back);
+      c = tail + 4;
+    }
+    uint64_t dig, blank;
+    classify64(c, dig, blank);
+    if ((dig | blank) != ~uint64_t{0}) return false;
+    // Digits that are the k-th (k = 1..5) of a run going back from a position.
+    const uint64_t r2 = dig & ((dig << 1) | (pdig >> 63));
+    const uint64_t r3 = r2 & ((dig << 2) | (pdig >> 62));
+    const uint64_t r5 = r3 & ((dig << 3) | (pdig >> 61)) & ((dig << 4) | (pdig >> 60));
+    if ((r5 & ((dig << 5) | (pdig >> 59))) != 0) return false;  // six digits or more
+    pdig = dig;
+    run_values64(c, vals);
+    uint64_t ends = dig & ~((dig >> 1) | (after << 63));
+#if defined(TAV_PACK_AVX2)
+    // Whole groups while the record has room for them; the last values one by one.
+    if (kHaveAvx2 && (ends & r5) == 0 && k + __builtin_popcountll(ends) + 8 <= n) {
+      k = static_cast<int32_t>(pack_values(vals, ends, out + k) - out);
+      continue;
+    }
+#endif
+    if ((ends & r5) == 0) {
+      while (ends != 0) {
+        out[k++] = vals[__builtin_ctzll(ends)];
+        if (k == n) return true;
+        ends &= ends - 1;
+      }
+    } else {
+      while (ends != 0) {
+        const int i = __builtin_ctzll(ends);
+        out[k] = vals[i];
+        if ((r5 >> i) & 1) out[k] += 10000 * (c[i - 4] - '0');
+        if (++k == n) return true;
+        ends &= ends - 1;
+      }
+    }
+  }
+  return false;  // fewer values than the count: the record goes on
 }
 
 bool read_record(TextFile& f, const FreeField* fields, int n) {

@@ -42,6 +42,15 @@ inline void count_record(TextFile& f, int32_t& count) {
 // Parses a whole integer token ("+12", "-3"); false when it is not one or overflows.
 bool parse_int32(std::string_view tok, int32_t& out);
 
+// A whole record on one line in the plainest form, read in one go: `nhead` values
+// (the last of them the count n, at most `cap`, of the values that follow), then n
+// values, each a run of at most 9 (head) or 5 (the rest) decimal digits, separated
+// by blanks or tabs; the rest of the line after the last value is not looked at.
+// Stores the values in head[0..nhead-1] and out[0..n-1] and returns true. False for
+// a line in any other form (the values then read by the full rules give the record,
+// or its error); head and out may then hold anything.
+bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t* out, int32_t cap);
+
 // Tokenizer of one line, exposed for reuse by readers of long numeric lines.
 class FreeTokens {
  public:

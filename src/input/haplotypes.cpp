@@ -85,6 +85,20 @@ class Values {
   }
   // Skips one whole line (only between records).
   bool skip_line() { return f_.skip(); }
+  // At the start of a record: the next line, when it holds the whole record in the
+  // plain form, read in one go into head[0..3] and out[0..head[3]-1] (returns 1);
+  // otherwise the line is kept for the values read one by one (returns 2). 0 at end
+  // of file.
+  int plain_record(int32_t* head, int32_t* out, int32_t cap) {
+    if (bad_ || open_) return 2;
+    std::string_view line;
+    if (!f_.next(line)) return 0;
+    if (read_plain_record(line, head, 4, out, cap)) return 1;
+    toks_ = FreeTokens(line);
+    open_ = true;
+    used_ = false;
+    return 2;
+  }
   bool fault(std::string_view msg) {
     if (strict_) f_.error(msg);
     bad_ = true;
@@ -146,6 +160,13 @@ bool skip_start(Values& v) {
 // False at end of file, or when the record is bad (the strict reader has then
 // ended the run).
 bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
+  int32_t head[4];
+  const int plain = v.plain_record(head, hapvec, cap);
+  if (plain == 0) return false;
+  if (plain == 1) {
+    h = {head[0], head[1], head[2], head[3]};
+    return true;
+  }
   if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
   if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
   if (h.n > cap) {
@@ -201,6 +222,25 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
   }
 }
 
+// The line's numbers into a 16-bit run when every one fits; false (nothing copied)
+// otherwise. The smallest and largest number come from one branch-free pass that
+// the compiler vectorises.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
+  int32_t lo = 0, hi = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    lo = std::min(lo, from[s]);
+    hi = std::max(hi, from[s]);
+  }
+  if (!fits16(lo) || !fits16(hi)) return false;
+  for (int32_t s = 0; s < n; ++s) to[s] = static_cast<int16_t>(from[s]);
+  return true;
+}
+
 struct Reader {
   Store& st;
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
@@ -225,12 +265,7 @@ struct Reader {
     st.grow[static_cast<size_t>(g)] = row;
     const int32_t* from = hapvec.data();
     if (st.narrow) {
-      bool fit = true;  // one branch-free pass the compiler vectorises
-      for (int32_t s = 0; s < h.n; ++s) fit &= fits16(from[s]);
-      if (fit) {
-        std::copy_n(from, h.n, st.hap16.data() + st.hapat(g, h.pnt));
-        return;
-      }
+      if (copy_narrow(from, h.n, st.hap16.data() + st.hapat(g, h.pnt))) return;
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));

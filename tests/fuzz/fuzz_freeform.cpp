@@ -1,12 +1,61 @@
 // Free-form records: any text is read as records of integers and texts, or
-// rejected with an input error.
+// rejected with an input error. And every line that the one-go reader of plain
+// records takes gives the values the full rules give for a record on that line.
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "harness.h"
 #include "input/freeform.h"
 
+namespace {
+
+// Four head values (the last the count n, 0..cap) and n values by the full rules, as
+// read_plain_record takes them; false when the line does not hold them all.
+bool full_rules(std::string_view line, int32_t cap, std::vector<int32_t>& vals) {
+  tav::FreeTokens t(line);
+  size_t want = 4;
+  std::string_view v;
+  bool q = false, null = false;
+  while (vals.size() < want) {
+    int32_t x = 0;
+    if (!t.next(v, q, null) || t.open_quote() || q || null || !tav::parse_int32(v, x)) return false;
+    vals.push_back(x);
+    if (vals.size() == 4) {
+      if (x < 0 || x > cap) return false;
+      want += static_cast<size_t>(x);
+    }
+  }
+  return true;
+}
+
+void check_plain_records(const char* data, size_t size) {
+  constexpr int32_t kCap = 300;
+  std::vector<int32_t> out(kCap), want;
+  size_t at = 0;
+  while (at < size) {
+    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    const size_t len = (nl != nullptr ? static_cast<size_t>(nl - data) : size) - at;
+    std::unique_ptr<char[]> line(new char[len + 1]);  // alone, so that reads past it show
+    std::memcpy(line.get(), data + at, len);
+    int32_t head[4];
+    if (tav::read_plain_record(std::string_view(line.get(), len), head, 4, out.data(), kCap)) {
+      want.clear();
+      if (!full_rules(std::string_view(line.get(), len), kCap, want)) tavfuzz::broken("plain record taken");
+      for (size_t i = 0; i < want.size(); ++i) {
+        if ((i < 4 ? head[i] : out[i - 4]) != want[i]) tavfuzz::broken("plain record values");
+      }
+    }
+    at += len + 1;
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavfuzz::install_hook();
+  check_plain_records(reinterpret_cast<const char*>(data), size);
   tav::TextFile f;
   f.open_text("fuzz.txt", std::string(reinterpret_cast<const char*>(data), size));
   int32_t a = 0, b = 0;
