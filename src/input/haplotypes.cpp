@@ -178,9 +178,16 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
   return v.end_record();
 }
 
-// Lines of one file that hold anything but blanks, added to `lines` (at most
-// kMaxLines in all): an upper bound of its haplotype records.
+// Lines of one file, added to `lines` (at most kMaxLines in all): an upper bound of
+// its haplotype records.
 void count_lines(TextFile& f, int64_t& lines) {
+  int64_t all = 0;
+  if (f.count_lines(all)) {
+    lines = std::min<int64_t>(lines + all, kMaxLines);
+    return;
+  }
+  // A NUL byte or a carriage return somewhere: line by line, so that a damaged line
+  // is reported where it is, as the reading pass would.
   std::string_view line;
   while (f.next(line)) {
     if (lines < kMaxLines && line.find_first_not_of(" \t") != std::string_view::npos) ++lines;

@@ -1,5 +1,6 @@
 #include "input/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -54,6 +55,35 @@ void TextFile::rewind() {
   end_ = 0;
   eof_ = false;
   if (::lseek(fd_, 0, SEEK_SET) < 0) error("cannot rewind");
+}
+
+bool TextFile::count_lines(int64_t& lines) {
+  rewind();
+  int64_t n = 0;
+  bool clean = true;
+  char last = '\n';
+  auto scan = [&](const char* p, size_t len) {
+    if (len == 0) return;
+    n += std::count(p, p + len, '\n');
+    if (std::memchr(p, '\0', len) != nullptr || std::memchr(p, '\r', len) != nullptr) clean = false;
+    last = p[len - 1];
+  };
+  if (mem_) {
+    scan(buf_.data(), end_);
+  } else {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buf_.data(), buf_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
+      if (got == 0) break;
+      scan(buf_.data(), static_cast<size_t>(got));
+      if (!clean) break;
+    }
+  }
+  rewind();
+  if (!clean) return false;
+  lines = n + (last != '\n' ? 1 : 0);  // a final line without newline
+  return true;
 }
 
 bool TextFile::fill() {

@@ -30,6 +30,11 @@ class TextFile {
   bool skip() { std::string_view l; return next(l); }
   // Back to the start of the file, line count 0.
   void rewind();
+  // From the start, the lines of the whole file (blank ones included) in one quick
+  // pass over large blocks, then back to the start. False, with `lines` unset, when
+  // the file holds a NUL byte or a carriage return (the line-by-line reading then
+  // tells where).
+  bool count_lines(int64_t& lines);
 
   const std::string& name() const { return name_; }
   long lineno() const { return lineno_; }
