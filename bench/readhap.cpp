@@ -27,9 +27,11 @@
 
 namespace {
 
+// The elements a table holds: room reserved beyond them is address space that is
+// never written, and takes no memory.
 template <class T, class A>
 size_t bytes(const std::vector<T, A>& v) {
-  return v.capacity() * sizeof(T);
+  return v.size() * sizeof(T);
 }
 
 size_t store_bytes(const tav::Store& st) {

@@ -53,7 +53,7 @@ class SlotPool {
 class Breeder {
  public:
   Breeder(const SimParams& p, const Population& pop, Catalogue& cat, HapFiles& files)
-      : p_(p), pop_(pop), cat_(cat), files_(files), rng_(p.seed, 2), pool_(cat.segs()),
+      : pop_(pop), cat_(cat), files_(files), rng_(p.seed, 2), pool_(cat.segs()),
         segs_(cat.segs()), auto_(cat.autosomal()) {
     recomb_thr_ = static_cast<uint32_t>(tools::threshold(p.recomb) >> 32);
     noise_thr_ = tools::threshold(p.noise);
@@ -77,7 +77,6 @@ class Breeder {
   void write(const Animal& x, const hap16* h1, const hap16* h2);
   void put_line(const Animal& x, int pnt, const std::vector<hap16>& w, size_t& len);
 
-  const SimParams& p_;
   const Population& pop_;
   Catalogue& cat_;
   HapFiles& files_;
