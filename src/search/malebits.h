@@ -28,7 +28,7 @@ struct MaleBits {
   // ref >= 0 its bit set bits[ref * words ...], or ref < 0 its list -ref - 1:
   // positions lpos[lat[i] .. lat[i+1]), increasing.
   std::vector<int32_t> at, val, ref, ref2;
-  std::vector<uint64_t> bits;  // the bit sets, then one set of zeros
+  Table<uint64_t> bits;  // the bit sets, then one set of zeros
   std::vector<int32_t> lat, lpos;
   // Direct lookup where the numbers of each segment span a short range: the index
   // in val/ref of number v on segment s is lut[lat0[s] + v - lo[s]] (-1 none) for

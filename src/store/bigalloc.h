@@ -14,6 +14,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -72,5 +73,10 @@ struct BigAlloc {
     return true;
   }
 };
+
+// A table of the store: created once at its size, zero-filled, in large pages where
+// the system gives them.
+template <class T>
+using Table = std::vector<T, BigAlloc<T>>;
 
 }  // namespace tav

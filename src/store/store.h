@@ -62,25 +62,25 @@ struct Store {
   int32_t xsegline = 0;   // line of hap.Xseg that held xseg (for messages)
 
   // Pedigree group.
-  std::vector<char> sexv;          // rows 0..maxkey
-  std::vector<int32_t> par;
-  std::vector<char> ids;
-  std::vector<char> birth;
-  std::vector<uint64_t> birthkey;  // rows 0..nrec
-  std::vector<int32_t> gidx;
-  std::vector<int32_t> newped;     // rows 0..maxkey
-  std::vector<int32_t> newhap;     // rows 0..maxkey
-  std::vector<int32_t> lastprog;
-  std::vector<int32_t> nextprog;
-  std::vector<int32_t> hashtab;    // slots 0..maxkey (0 unused)
-  std::vector<int32_t> slotrow;    // slots 0..maxkey
-  std::vector<int32_t> clonekey;   // slots 0..maxkey: 0, -1 key animal, or key's number
+  Table<char> sexv;          // rows 0..maxkey
+  Table<int32_t> par;
+  Table<char> ids;
+  Table<char> birth;
+  Table<uint64_t> birthkey;  // rows 0..nrec
+  Table<int32_t> gidx;
+  Table<int32_t> newped;     // rows 0..maxkey
+  Table<int32_t> newhap;     // rows 0..maxkey
+  Table<int32_t> lastprog;
+  Table<int32_t> nextprog;
+  Table<int32_t> hashtab;    // slots 0..maxkey (0 unused)
+  Table<int32_t> slotrow;    // slots 0..maxkey
+  Table<int32_t> clonekey;   // slots 0..maxkey: 0, -1 key animal, or key's number
 
   // Haplotype group (per genotyped index 0..gcap). The haplotype numbers live in one
   // of two tables: hap16 when every number read fits 16 bits (`narrow`), which halves
   // the table and doubles the segments a scan compares at once, else hap.
-  std::vector<int32_t> ganim, grow, nhomo;
-  std::vector<int8_t> typed;
+  Table<int32_t> ganim, grow, nhomo;
+  Table<int8_t> typed;
   std::vector<hapnum_t, BigAlloc<hapnum_t>> hap;
   std::vector<int16_t, BigAlloc<int16_t>> hap16;
   bool narrow = false;
@@ -88,7 +88,7 @@ struct Store {
   // haplotype numbers are kept in 32 bits. The output is the same; it is the
   // yardstick the fast scans are tested and timed against.
   bool refscan = false;
-  std::vector<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
+  Table<int32_t> gclone;  // clone status of the animal of each index (from clonekey)
 
   // Haplotype catalogue: read and kept, not used by the search.
   std::vector<int32_t> locus, seglen;  // segments 0..listsegs (0 unused)
