@@ -137,8 +137,9 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
     plan.add(3, rows1, sizeof(int32_t));
     plan.add(static_cast<uint64_t>(st.ngeno) + 1, 1, sizeof(int32_t));
     plan.add(rows1, 1, sizeof(char));
-    // The males' sets, and each thread's counters over them.
-    plan.add(male_bits_bound(st.ngeno, n), 2, 1);
+    // Each thread's counters over the candidate sets. The sets themselves are an
+    // aid that is left out when memory runs short (the scans then count each
+    // candidate), so they are not part of the check.
     plan.add(static_cast<uint64_t>(nthreads), (static_cast<uint64_t>(st.ngeno) + 64 * kBitBlock) * 12 + 48 * static_cast<uint64_t>(n), 1);
   }
   plan.claim();

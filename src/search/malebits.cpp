@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 
 #include "search/kernels.h"
 #include "search/scanrows.h"
@@ -70,7 +71,7 @@ void sort_keys(std::vector<uint64_t>& keys, std::vector<uint64_t>& tmp, std::vec
 }
 
 // Segments gathered together, so each candidate's runs are read a cache line at a time.
-constexpr int32_t kGather = 32;
+constexpr int32_t kGather = 16;
 
 // Sets and lists of every segment. Shared counts: one per number, the carriers on
 // either run (each candidate once). Dam counts (mb.sum): one per number and run.
@@ -154,12 +155,17 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
   mb.n = n;
   mb.nmales = ncand;
   mb.words = ((ncand + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock;
-  if (st.narrow) {
-    build_t<int16_t>(st, cand, mb);
-  } else {
-    build_t<int32_t>(st, cand, mb);
+  try {
+    if (st.narrow) {
+      build_t<int16_t>(st, cand, mb);
+    } else {
+      build_t<int32_t>(st, cand, mb);
+    }
+    build_lut(mb);
+  } catch (const std::bad_alloc&) {
+    mb = MaleBits{};  // an aid only: without it the scans count each candidate
+    return;
   }
-  build_lut(mb);
   // The sets stay where they were built: the reserved part never written takes no
   // memory, and a copy would cost as much as the sets.
   mb.val.shrink_to_fit();
@@ -202,15 +208,6 @@ void list_of(const MaleBits& mb, int32_t ref, const int32_t*& b, const int32_t*&
 int32_t words_for(int32_t p) { return ((p + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock; }
 
 }  // namespace
-
-uint64_t male_bits_bound(int32_t nmales, int32_t n) {
-  // Each candidate carries two numbers of a segment: a number entry with its refs
-  // (12 bytes), a list entry (4) and a few lookup cells (32) each; the sets within
-  // their budget.
-  const uint64_t carriers = 2 * static_cast<uint64_t>(nmales) * static_cast<uint64_t>(n);
-  const uint64_t words = (static_cast<uint64_t>(nmales) + 63) / 64 + kBitBlock;
-  return kSetBudget + words * 8 + carriers * 48 + 16384 + static_cast<uint64_t>(n) * 24;
-}
 
 void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb) {
   build(st, males, nmales, false, mb);

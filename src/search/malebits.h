@@ -46,14 +46,13 @@ inline constexpr int32_t kBitBlock = 8;
 inline constexpr int32_t kBitMaxSegs = 16383;
 
 // Builds the sets of the male list of `rows` for segments 1..n (n = xseg - 1). Left
-// empty (not built) when there are no males or n is 0 or above kBitMaxSegs.
+// empty (not built) when there are no males, n is 0 or above kBitMaxSegs, or memory
+// runs short while building (the scans then count each candidate).
 void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb);
 
 // The sets of the female list for the dam counts.
 void build_female_bits(const Store& st, const ScanRow* females, int32_t nfemales, MaleBits& mb);
 
-// Bytes the sets may take at most, for the check before they are created.
-uint64_t male_bits_bound(int32_t nmales, int32_t n);
 
 // Per-thread arrays of the counting, sized once for `mb`.
 struct BitWork {
