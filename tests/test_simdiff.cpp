@@ -89,4 +89,16 @@ TEST(SimDiff, NumberBeyondSixteenBits) {
   compare(d, 200);
 }
 
+// A last haplotype line without its pair: its animal has a genotyped index beyond
+// the number of genotypes, is never searched itself, but is a candidate (here the
+// recorded dam, rejected, then a female the dam search examines).
+TEST(SimDiff, UnpairedLastHaplotypeLine) {
+  WorkDir d("simdiff-unpaired");
+  d.write("pedigree.file", "F 2 0 0 19990101 D2\nF 4 1 2 20010101 A4\n");
+  d.write("hap.list", "1\n\n     50000        1  1  1   1  1   120\n");
+  d.write("hap.Xseg", "\n4\n");
+  d.write("hap.found", "1\n\n0 0 1\n4 1 3 1 2\n4 2 1 1 3\n2 1 1 1 5\n");
+  compare(d, 1);
+}
+
 #endif  // TAVREL_SIM

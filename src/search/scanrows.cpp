@@ -41,8 +41,10 @@ void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
 template <class T>
 void count_homo(const Store& st, std::vector<int32_t>& homo) {
   const int32_t n = std::max(st.xseg - 1, 0);
-  homo.assign(static_cast<size_t>(st.ngeno) + 1, 0);
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
+  // Every index a table holds: the animal of an unpaired last haplotype line has an
+  // index beyond ngeno and is still a candidate.
+  homo.assign(static_cast<size_t>(st.gcap) + 1, 0);
+  for (int32_t g = 1; g <= st.gcap; ++g) {
     const T* a = st.runs<T>(g, 1);
     const T* b = st.runs<T>(g, 2);
     int32_t same = 0;

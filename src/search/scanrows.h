@@ -41,7 +41,8 @@ struct ScanRows {
   // The progeny of each sex class (0 male, 1 female) of every sire of a genotyped
   // animal that are his own and genotyped, as the sire-side sib walk meets them.
   Walks sibs[2];
-  // Per genotyped index: autosomal segments with the same number on both runs.
+  // Per genotyped index (1..gcap): autosomal segments with the same number on both
+  // runs.
   std::vector<int32_t> homo;
   // The males' numbers as sets (malebits.h); a male scan over at least `bit_min`
   // listed males counts them all at once.
