@@ -6,7 +6,7 @@
 
 namespace tools {
 
-bool parse_args(int argc, char** argv, const std::vector<OptSpec>& specs, ParsedArgs& out,
+bool parse_args(int argc, char** argv, const std::vector<OptionDef>& options, ParsedArgs& out,
                 std::string& err) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -21,21 +21,21 @@ bool parse_args(int argc, char** argv, const std::vector<OptSpec>& specs, Parsed
       name.resize(eq);
       inline_value = true;
     }
-    const OptSpec* spec = nullptr;
-    for (const auto& s : specs) {
-      if (name == s.name) spec = &s;
+    const OptionDef* opt = nullptr;
+    for (const auto& s : options) {
+      if (name == s.name) opt = &s;
     }
-    if (spec == nullptr) {
+    if (opt == nullptr) {
       err = "unknown option --" + name;
       return false;
     }
-    if (spec->has_value && !inline_value) {
+    if (opt->has_value && !inline_value) {
       if (i + 1 >= argc) {
         err = "option --" + name + " needs a value";
         return false;
       }
       value = argv[++i];
-    } else if (!spec->has_value && inline_value) {
+    } else if (!opt->has_value && inline_value) {
       err = "option --" + name + " takes no value";
       return false;
     }

@@ -7,7 +7,7 @@
 
 namespace tools {
 
-struct OptSpec {
+struct OptionDef {
   const char* name;   // without the leading dashes
   bool has_value;
 };
@@ -18,7 +18,7 @@ struct ParsedArgs {
 };
 
 // Parses argv; false (with a message in `err`) for an unknown option or a missing value.
-bool parse_args(int argc, char** argv, const std::vector<OptSpec>& specs, ParsedArgs& out,
+bool parse_args(int argc, char** argv, const std::vector<OptionDef>& options, ParsedArgs& out,
                 std::string& err);
 // Whole-string number conversions; false when the text is not one.
 bool to_int64(const std::string& s, int64_t& v);

@@ -56,7 +56,7 @@ const char kUsage[] =
 }
 
 bool parse(int argc, char** argv, SimParams& p) {
-  const std::vector<tools::OptSpec> specs = {
+  const std::vector<tools::OptionDef> options = {
       {"out", true},        {"truth", true},        {"seed", true},         {"animals", true},
       {"genotyped", true},  {"generations", true},  {"autosomal", true},    {"xsegments", true},
       {"seglen", true},     {"wrong-sire", true},   {"wrong-dam", true},    {"missing-sire", true},
@@ -65,7 +65,7 @@ bool parse(int argc, char** argv, SimParams& p) {
       {"plink", true},      {"help", false}};
   tools::ParsedArgs args;
   std::string err;
-  if (!tools::parse_args(argc, argv, specs, args, err)) usage_error(err);
+  if (!tools::parse_args(argc, argv, options, args, err)) usage_error(err);
   if (!args.positional.empty()) usage_error("unexpected argument " + args.positional.front());
   auto integer = [](const std::string& name, const std::string& v, int64_t lo, int64_t hi) {
     int64_t x = 0;
