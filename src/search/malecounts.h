@@ -1,35 +1,36 @@
-// The shared counts of the listed males a scan of the animal in `c` may visit,
-// counted all at once over the males' sets when the scan reaches enough of them.
+// The counts of the listed candidates a scan of the animal in `c` may visit,
+// counted all at once over the candidates' sets when the scan reaches enough of
+// them: shared counts of the males, dam counts of the females.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "search/malebits.h"
 #include "search/state.h"
 
 namespace tav {
 
-// Counts by list position of the males up to the animal's maxsearch with the
-// working runs as they stand; nullptr when the scan counts each candidate itself.
-inline const int32_t* male_counts(Ctx& c) {
-  if (c.rows == nullptr || !c.rows->mbits.built() || c.n != c.rows->mbits.n || c.w.bits.planes.empty()) {
-    return nullptr;
-  }
-  const int32_t p = listed_upto(c.rows->males, c.a.maxsearch);
+// Counts by list position of the entries of `list` up to the animal's maxsearch,
+// by `count` over the sets `mb` with the working runs as they stand; nullptr when
+// the scan counts each candidate itself.
+template <class Count>
+const int32_t* set_counts(Ctx& c, const std::vector<ScanRow>& list, const MaleBits& mb, BitWork& bw, Count count) {
+  if (!mb.built() || c.n != mb.n || bw.planes.empty()) return nullptr;
+  const int32_t p = listed_upto(list, c.a.maxsearch);
   if (p < c.rows->bit_min || p <= 0) return nullptr;
-  count_males(c.rows->mbits, c.w.bits, c.w.w1(), c.w.w2(), p);
-  return c.w.bits.count.data();
+  count(mb, bw, c.w.w1(), c.w.w2(), p);
+  return bw.count.data();
 }
 
-// The dam counts of the listed females up to the animal's maxsearch, or nullptr.
+// The shared counts of the listed males, or nullptr.
+inline const int32_t* male_counts(Ctx& c) {
+  return c.rows == nullptr ? nullptr : set_counts(c, c.rows->males, c.rows->mbits, c.w.bits, count_males);
+}
+
+// The dam counts of the listed females, or nullptr.
 inline const int32_t* female_counts(Ctx& c) {
-  if (c.rows == nullptr || !c.rows->fbits.built() || c.n != c.rows->fbits.n || c.w.fbits.planes.empty()) {
-    return nullptr;
-  }
-  const int32_t p = listed_upto(c.rows->females, c.a.maxsearch);
-  if (p < c.rows->bit_min || p <= 0) return nullptr;
-  count_females(c.rows->fbits, c.w.fbits, c.w.w1(), c.w.w2(), p);
-  return c.w.fbits.count.data();
+  return c.rows == nullptr ? nullptr : set_counts(c, c.rows->females, c.rows->fbits, c.w.fbits, count_females);
 }
 
 }  // namespace tav
