@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "../loadinputs.h"
 #include "input/hapinput.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
-#include "store/nhash.h"
 #include "store/store.h"
 #include "store/tablesize.h"
 #include "text/fail.h"
@@ -136,15 +136,7 @@ inline void load_pedigree(tav::Store& st, bool priors) {
   ped.open_text("pedigree.file", kPedigree);
   pri.open_text("pedigree.priors", priors ? kPriors : "");
   pop.open_text("../pedigrees.txt", "M 11 7 8\n");
-  st.nfile = tav::count_pedigree(ped);
-  st.npriors = tav::count_pedigree(pri);
-  st.nrec = st.nfile + st.npriors;
-  st.maxkey = 2 * st.nrec;
-  tav::create_pedigree_tables(st);
-  tav::nhash(0, tav::kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-  int32_t row = 0;
-  tav::read_pedigree_file(st, ped, row);
-  tav::read_pedigree_priors(st, pri, row);
+  tavtest::load_pedigrees(st, ped, pri);
   tav::link_parents(st, nullptr);
   tav::build_progeny_lists(st);
   tav::mark_population(st, pop);
