@@ -2,6 +2,10 @@
 // the program does them, with the time of reading the animals' haplotypes and the
 // bytes of the tables the search needs. The readers' console lines go to standard
 // output; the figures go to standard error, one "name value" per line:
+//   hapcount_s    seconds of one counting pass over hap.found (the lines that size
+//                 the tables), timed on its own
+//   hapcount_beside  1 when the run counted beside the pedigree phases (threads to
+//                 spare), so that the reading below did not count
 //   hapread_s     seconds to read hap.found (and hap.foundpriors) into the tables
 //   hapread_cpu   processor seconds of the same
 //   input_s       seconds of the whole input phase: from opening the files until the
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "input/hapinput.h"
+#include "input/linecount.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
 #include "search/scanrows.h"
@@ -86,6 +91,13 @@ int main() {
     foundpriors.open_or_create("hap.foundpriors");
     filledpriors.open_or_create("hap.filledpriors");
   }
+  // As the program does with threads to spare: the haplotype files' lines counted
+  // beside the next phases.
+  LineCount found_lines, priors_lines;
+  if (omp_get_max_threads() > 1) {
+    found_lines.start(hapfound);
+    if (priors) priors_lines.start(foundpriors);
+  }
   st.nrec = st.nfile + st.npriors;
   st.maxkey = 2 * st.nrec;
   create_pedigree_tables(st);
@@ -100,7 +112,9 @@ int main() {
 
   const auto t0 = std::chrono::steady_clock::now();
   const std::clock_t c0 = std::clock();
-  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr);
+  const int64_t nfound = found_lines.take();
+  const int64_t npriors = priors_lines.take();
+  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr, nfound, npriors);
   const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
@@ -121,7 +135,14 @@ int main() {
   size_t total = store_bytes(st) + scan_bytes(rows);
   for (const Work& w : works) total += work_bytes(w);
 
+  // The counting pass over hap.found alone.
+  const auto k0 = std::chrono::steady_clock::now();
+  int64_t lines = 0;
+  count_fd_lines(hapfound.fd(), lines);
+  const double count = std::chrono::duration<double>(std::chrono::steady_clock::now() - k0).count();
+
   std::fflush(stdout);
+  std::fprintf(stderr, "hapcount_s %.4f\nhapcount_beside %d\n", count, nfound >= 0 ? 1 : 0);
   std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\nset_bytes %zu\n",
                secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.mbits) + set_bytes(rows.fbits));
   return 0;

@@ -67,23 +67,31 @@ struct Case {
   std::string outwant{};
 };
 
+// With one thread and with two: with two, the haplotype files' lines are counted on
+// a helper thread beside the pedigree phases, and the outcome must be the same.
 void run_case(const Case& c) {
   WorkDir d(std::string("damaged-") + c.name);
   Files files = c.priors ? priors_files() : base_files();
   for (const auto& [name, text] : c.files) files[name] = text;
   for (const auto& [name, text] : files) d.write(name, text);
-  RunResult r = d.run("1");
-  EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-  EXPECT_NE(r.out.find("\n" + c.line), std::string::npos) << c.name << "\n" << r.out;
-  const bool normal = r.out.find("\n Program tavrel completed normally\n") != std::string::npos;
-  EXPECT_EQ(normal, c.status == 0) << c.name;
-  if (c.status != 0) {
-    // Every damaged input is found before the search starts.
-    EXPECT_EQ(r.out.find("Start threaded loop"), std::string::npos) << c.name;
-  }
-  EXPECT_EQ(r.err, "") << c.name;
-  if (c.outfile != nullptr) {
-    EXPECT_EQ(d.read(c.outfile), c.outwant) << c.name;
+  for (const char* threads : {"1", "2"}) {
+    const std::string tag = std::string(c.name) + ", " + threads + " thread(s)";
+    // Two threads even on a machine of one core.
+    ::setenv("OMP_NUM_THREADS", "2", 1);
+    RunResult r = d.run(threads);
+    ::unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(r.status, c.status) << tag << "\n" << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_NE(r.out.find("\n" + c.line), std::string::npos) << tag << "\n" << r.out;
+    const bool normal = r.out.find("\n Program tavrel completed normally\n") != std::string::npos;
+    EXPECT_EQ(normal, c.status == 0) << tag;
+    if (c.status != 0) {
+      // Every damaged input is found before the search starts.
+      EXPECT_EQ(r.out.find("Start threaded loop"), std::string::npos) << tag;
+    }
+    EXPECT_EQ(r.err, "") << tag;
+    if (c.outfile != nullptr) {
+      EXPECT_EQ(d.read(c.outfile), c.outwant) << tag;
+    }
   }
 }
 

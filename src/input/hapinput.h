@@ -12,7 +12,9 @@ namespace tav {
 // Haplotype list (two passes) and hap.Xseg; creates the haplotype tables.
 void read_haplist(Store& st, TextFile& list, TextFile& xsegfile);
 // hap.found and, in priors mode, hap.foundpriors (nullptr otherwise); sets ngeno.
-void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors);
+// `found_lines`, `priors_lines`: the files' lines when counted already, else -1.
+void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines = -1,
+                     int64_t priors_lines = -1);
 // Homozygous segments per genotyped index and the most homozygous animal's line.
 void count_homozygosity(Store& st);
 // hap.filled and, in priors mode, hap.filledpriors: genotype-source codes.

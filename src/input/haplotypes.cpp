@@ -180,9 +180,9 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
 
 // Lines of one file, added to `lines` (at most kMaxLines in all): an upper bound of
 // its haplotype records.
-void count_lines(TextFile& f, int64_t& lines) {
-  int64_t all = 0;
-  if (f.count_lines(all)) {
+void count_lines(TextFile& f, int64_t& lines, int64_t counted) {
+  int64_t all = counted;
+  if (all >= 0 || f.count_lines(all)) {
     lines = std::min<int64_t>(lines + all, kMaxLines);
     return;
   }
@@ -297,8 +297,13 @@ void read_found(Reader& rd, TextFile& f) {
   Values v(f, true);
   if (skip_start(v)) {
     HapHead h;
+    // An animal's two lines follow each other: its row is looked up once.
+    int32_t anim = 0, row = 0;
     while (rd.next(v, h)) {
-      const int32_t row = find_row(st, h.anim);
+      if (h.anim != anim || row == 0) {
+        anim = h.anim;
+        row = find_row(st, anim);
+      }
       if (row == 0) fail(11, FreeLine().text("Pedigree not found for haplotype in hap.found!").num(h.anim).s);
       st.newhap[static_cast<size_t>(row)] = 1;
       rd.store(f, h, row);
@@ -348,10 +353,11 @@ void check_xseg(const Store& st, const Reader& rd) {
 
 }  // namespace
 
-void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
+void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines,
+                     int64_t priors_lines) {
   int64_t lines = 0;
-  count_lines(found, lines);
-  if (foundpriors != nullptr) count_lines(*foundpriors, lines);
+  count_lines(found, lines, found_lines);
+  if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
   Reader rd{st, {}};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
 

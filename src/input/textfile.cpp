@@ -7,6 +7,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "input/linecount.h"
 #include "text/fail.h"
 
 namespace tav {
@@ -64,8 +65,9 @@ bool TextFile::count_lines(int64_t& lines) {
   char last = '\n';
   auto scan = [&](const char* p, size_t len) {
     if (len == 0) return;
-    n += std::count(p, p + len, '\n');
-    if (std::memchr(p, '\0', len) != nullptr || std::memchr(p, '\r', len) != nullptr) clean = false;
+    bool dirty = false;
+    n += static_cast<int64_t>(count_newlines(p, len, dirty));
+    if (dirty) clean = false;
     last = p[len - 1];
   };
   if (mem_) {

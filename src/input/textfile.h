@@ -37,6 +37,8 @@ class TextFile {
   bool count_lines(int64_t& lines);
 
   const std::string& name() const { return name_; }
+  // The open descriptor; -1 for a text held in memory.
+  int fd() const { return fd_; }
   long lineno() const { return lineno_; }
   // Input error at the current line.
   [[noreturn]] void error(std::string_view what) const;

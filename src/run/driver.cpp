@@ -11,6 +11,7 @@
 
 #include "input/fixedcol.h"
 #include "input/hapinput.h"
+#include "input/linecount.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
 #include "input/textfile.h"
@@ -113,7 +114,7 @@ int run(int argc, char** argv, bool refscan) {
   say_text("Output from tavrel");
   say_empty();
   int maxthreads = 1;
-  choose_threads(argc, argv, maxthreads);
+  const int nthreads = choose_threads(argc, argv, maxthreads);
   const float cpu_start = cpu_seconds();
   say_wall_time();
 
@@ -149,6 +150,14 @@ int run(int argc, char** argv, bool refscan) {
     f.hapfilledpriors.open_or_create("hap.filledpriors");
     f.newanimped.open("NewAnimPed");
     f.newanimhap.open("NewAnimHap");
+  }
+
+  // With threads to spare, the haplotype files' lines (which size their tables) are
+  // counted beside the pedigree and haplotype-list phases.
+  LineCount found_lines, priors_lines;
+  if (nthreads > 1) {
+    found_lines.start(f.hapfound);
+    if (priors) priors_lines.start(f.hapfoundpriors);
   }
 
   if (st.nfile > kMaxRows - st.npriors) {
@@ -196,7 +205,9 @@ int run(int argc, char** argv, bool refscan) {
   say_text("Read animal haplotypes");
   say_empty();
   say_empty();
-  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr);
+  const int64_t nfound = found_lines.take();
+  const int64_t npriors = priors_lines.take();
+  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors);
   count_homozygosity(st);
 
   say_text("Read hap.filled");

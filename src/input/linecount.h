@@ -1,0 +1,39 @@
+// Counting the lines of a file: one pass that counts newlines and looks for the bytes
+// no text holds (NUL, carriage return), and a count run on a helper thread while
+// the run reads its other inputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <future>
+
+#include "input/textfile.h"
+
+namespace tav {
+
+// Newlines in p[0..len); `dirty` is set when a NUL byte or a carriage return is
+// among the bytes (and left as it is otherwise).
+size_t count_newlines(const char* p, size_t len, bool& dirty);
+
+// Lines of the file open on `fd`, from its start, blank ones included (a final line
+// without newline counts): false when it holds a NUL byte or a carriage return or
+// cannot be read. Positioned reads: the descriptor's offset is not moved.
+bool count_fd_lines(int fd, int64_t& lines);
+
+// The lines of an input file, counted on a helper thread. The helper reads its own
+// copy of the file's descriptor, so the file's reader is not disturbed and the run
+// may end at any time while it counts.
+class LineCount {
+ public:
+  // Starts the count (nothing for a text held in memory).
+  void start(const TextFile& f);
+  // Waits for the count: the lines when it ran through cleanly, -1 otherwise (never
+  // started, a NUL byte or carriage return, a read error; the reader then counts
+  // line by line and reports it).
+  int64_t take();
+
+ private:
+  std::future<int64_t> result_;
+};
+
+}  // namespace tav
