@@ -212,11 +212,11 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
   const size_t nvec = plan.add(static_cast<uint64_t>(std::max(st.listsegs, kEchoValues)), 1, sizeof(int32_t));
   plan.claim();
   try {
-    st.ganim.assign(n, 0);
-    st.grow.assign(n, 0);
-    st.nhomo.assign(n, 0);
-    st.typed.assign(n, 0);
-    st.gclone.assign(n, 0);
+    fresh_zeros(st.ganim, n);
+    fresh_zeros(st.grow, n);
+    fresh_zeros(st.nhomo, n);
+    fresh_zeros(st.typed, n);
+    fresh_zeros(st.gclone, n);
     // Fresh tables of zeros; pages no record reaches are never touched.
     if (st.narrow) {
       decltype(st.hap16)(nhap).swap(st.hap16);

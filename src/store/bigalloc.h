@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -44,8 +44,10 @@ struct BigAlloc {
       return static_cast<T*>(p);
     }
 #endif
-    void* p = ::operator new(bytes);
-    std::memset(p, 0, bytes);
+    // calloc leaves fresh pages from the system as they come (zero) instead of
+    // writing them.
+    void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
+    if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t n) noexcept {
@@ -56,7 +58,7 @@ struct BigAlloc {
       return;
     }
 #endif
-    ::operator delete(p);
+    std::free(p);
   }
   static size_t round(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
@@ -78,5 +80,12 @@ struct BigAlloc {
 // the system gives them.
 template <class T>
 using Table = std::vector<T, BigAlloc<T>>;
+
+// Makes `t` a new table of n zeros without writing them: its pages are mapped when
+// its entries are first written.
+template <class T>
+void fresh_zeros(std::vector<T, BigAlloc<T>>& t, size_t n) {
+  std::vector<T, BigAlloc<T>>(n).swap(t);
+}
 
 }  // namespace tav

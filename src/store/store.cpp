@@ -81,18 +81,18 @@ void create_pedigree_tables(Store& st) {
   plan.claim();
   try {
     st.sexv.assign(nsex, ' ');
-    st.par.assign(npar, 0);
+    fresh_zeros(st.par, npar);
     st.ids.assign(nids, ' ');
     st.birth.assign(nbirth, '0');
     st.birthkey.assign(nkey, date_key("00000000"));
-    st.gidx.assign(ngidx, 0);
-    st.newped.assign(nslot, 0);
-    st.newhap.assign(nslot, 0);
-    st.lastprog.assign(nlast, 0);
-    st.nextprog.assign(nnext, 0);
-    st.hashtab.assign(nslot, 0);
-    st.slotrow.assign(nslot, 0);
-    st.clonekey.assign(nslot, 0);
+    fresh_zeros(st.gidx, ngidx);
+    fresh_zeros(st.newped, nslot);
+    fresh_zeros(st.newhap, nslot);
+    fresh_zeros(st.lastprog, nlast);
+    fresh_zeros(st.nextprog, nnext);
+    fresh_zeros(st.hashtab, nslot);
+    fresh_zeros(st.slotrow, nslot);
+    fresh_zeros(st.clonekey, nslot);
   } catch (const std::bad_alloc&) {
     out_of_memory("pedigree tables");
   }
