@@ -9,6 +9,8 @@
 //
 // The numbers go to the 16-bit table while they fit (Store::narrow); the first that
 // does not moves the table to 32 bits. The reference scans keep 32 bits throughout.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -18,6 +20,7 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
+#include "store/prefault.h"
 #include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
@@ -250,6 +253,7 @@ bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
 
 struct Reader {
   Store& st;
+  Prefault pages;               // the helper that maps the numbers' pages
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
 
@@ -272,7 +276,9 @@ struct Reader {
     st.grow[static_cast<size_t>(g)] = row;
     const int32_t* from = hapvec.data();
     if (st.narrow) {
-      if (copy_narrow(from, h.n, st.hap16.data() + st.hapat(g, h.pnt))) return;
+      int16_t* to = st.hap16.data() + st.hapat(g, h.pnt);
+      pages.reached(to);
+      if (copy_narrow(from, h.n, to)) return;
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
@@ -358,8 +364,12 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t 
   int64_t lines = 0;
   count_lines(found, lines, found_lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
-  Reader rd{st, {}};
+  Reader rd{st, {}, {}};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
+  // With threads to spare, the numbers' pages are mapped beside the reading.
+  if (omp_get_max_threads() > 1 && st.narrow) {
+    rd.pages.start(st.hap16.data(), st.hap16.size() * sizeof(int16_t));
+  }
 
   read_found(rd, found);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
