@@ -72,10 +72,17 @@ bool read_start(TextFile& f, int32_t& hapsel) {
   return read_record(f, &sel, 1) && f.skip();
 }
 
-void first_pass(Store& st, TextFile& f) {
+// The lines of the selected blocks and their allele digits: at least what the second
+// pass stores, so the catalogue is created once at that size.
+struct ListSize {
+  uint64_t lines = 0, digits = 0;
+};
+
+ListSize first_pass(Store& st, TextFile& f) {
   st.maxhap = st.maxlen = st.segs = 0;
+  ListSize size;
   int32_t hapsel = 0;
-  if (!read_start(f, hapsel)) return;
+  if (!read_start(f, hapsel)) return size;
   std::string_view line;
   ListLine l;
   while (f.next(line)) {
@@ -85,10 +92,13 @@ void first_pass(Store& st, TextFile& f) {
     st.maxhap = std::max(st.maxhap, l.hapno);
     st.maxlen = std::max(st.maxlen, l.length);
     st.segs = std::max(st.segs, l.segment);
+    ++size.lines;
+    size.digits += static_cast<uint64_t>(std::clamp(l.length, 0, kMaxAlleles));
   }
+  return size;
 }
 
-void create_catalogue(Store& st) {
+void create_catalogue(Store& st, const ListSize& size) {
   st.listsegs = st.segs;
   TablePlan plan("haplotype list (" + std::to_string(st.listsegs) + " segments)");
   const size_t n = plan.add(static_cast<uint64_t>(st.listsegs) + 1, 1, sizeof(int32_t));  // locus
@@ -102,6 +112,12 @@ void create_catalogue(Store& st) {
   }
   st.catalogue.clear();
   st.allelepool.clear();
+  try {
+    st.catalogue.reserve(size.lines);
+    st.allelepool.reserve(size.digits);
+  } catch (const std::bad_alloc&) {
+    out_of_memory("haplotype list");
+  }
 }
 
 void read_xseg(Store& st, TextFile& f) {
@@ -228,10 +244,10 @@ int32_t second_pass(Store& st, TextFile& f) {
 }  // namespace
 
 void read_haplist(Store& st, TextFile& list, TextFile& xsegfile) {
-  first_pass(st, list);
+  const ListSize size = first_pass(st, list);
   say_empty();
   say(FreeLine().text("maxhap maxlen segs = ").num(st.maxhap).num(st.maxlen).num(st.segs));
-  create_catalogue(st);
+  create_catalogue(st, size);
   read_xseg(st, xsegfile);
   say_empty();
   say(FreeLine().text("X-specific chromosome segments start at ").num(st.xseg));
