@@ -44,12 +44,30 @@ void count_homo(const Store& st, std::vector<int32_t>& homo) {
   // Every index a table holds: the animal of an unpaired last haplotype line has an
   // index beyond ngeno and is still a candidate.
   homo.assign(static_cast<size_t>(st.gcap) + 1, 0);
+#pragma omp parallel for schedule(static)
   for (int32_t g = 1; g <= st.gcap; ++g) {
     const T* a = st.runs<T>(g, 1);
     const T* b = st.runs<T>(g, 2);
     int32_t same = 0;
     for (int32_t s = 0; s < n; ++s) same += a[s] == b[s];
     homo[static_cast<size_t>(g)] = same;
+  }
+}
+
+// The daughter walks of every parent, and the sire-side sib walks of the sires of
+// genotyped animals.
+void build_all_walks(const Store& st, ScanRows& rows) {
+  auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
+  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
+  std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const int32_t r = st.grow[static_cast<size_t>(g)];
+    if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
+  }
+  for (int kind = 2; kind <= 3; ++kind) {
+    build_walks(
+        st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
+        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
   }
 }
 
@@ -69,9 +87,9 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
   }
 
-  // The two kinds of sets are built side by side when the run has threads for it;
-  // a failure inside a thread is handed on to the caller.
-  std::exception_ptr fault[2];
+  // The two kinds of sets and the walks are built side by side when the run has
+  // threads for it; a failure inside a thread is handed on to the caller.
+  std::exception_ptr fault[3];
 #pragma omp parallel sections
   {
 #pragma omp section
@@ -86,24 +104,15 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     } catch (...) {
       fault[1] = std::current_exception();
     }
+#pragma omp section
+    try {
+      build_all_walks(st, rows);
+    } catch (...) {
+      fault[2] = std::current_exception();
+    }
   }
   for (const std::exception_ptr& f : fault) {
     if (f) std::rethrow_exception(f);
-  }
-
-  auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
-  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
-
-  // Sires of genotyped animals: the sire-side sib walks.
-  std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
-    const int32_t r = st.grow[static_cast<size_t>(g)];
-    if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
-  }
-  for (int kind = 2; kind <= 3; ++kind) {
-    build_walks(
-        st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
-        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
   }
 }
 
