@@ -182,7 +182,7 @@ bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
 }
 
 // Lines of one file, added to `lines` (at most kMaxLines in all): an upper bound of
-// its haplotype records.
+// its haplotype records. `counted`: the lines when counted already, else -1.
 void count_lines(TextFile& f, int64_t& lines, int64_t counted) {
   int64_t all = counted;
   if (all >= 0 || f.count_lines(all)) {
