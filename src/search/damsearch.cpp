@@ -56,6 +56,17 @@ void trace_count(Ctx& c, int32_t k, int32_t count) {
                        .line());
 }
 
+// The first lines of both runs of index g, fetched ahead of their use.
+template <class T>
+void prefetch_runs(const Store& st, int32_t g) {
+  const T* a = st.runs<T>(g, 1);
+  const T* b = a + st.hapstride;
+  __builtin_prefetch(a);
+  __builtin_prefetch(a + 64 / sizeof(T));
+  __builtin_prefetch(b);
+  __builtin_prefetch(b + 64 / sizeof(T));
+}
+
 void set_damcode(Anim& a, const char* code) {
   a.damcode[0] = code[0];
   a.damcode[1] = code[1];
@@ -82,8 +93,12 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
     return false;
   };
   if (c.rows != nullptr && !a.example) {
-    // The walk's daughters with haplotypes, listed before the search.
-    for (const ScanRow* r = c.rows->daughters.begin(m); r != c.rows->daughters.end(m); ++r) {
+    // The walk's daughters with haplotypes, listed before the search. The runs of
+    // the daughter two places ahead are asked for early: each daughter's runs lie
+    // elsewhere in the table, and their first lines would otherwise be waited for.
+    const ScanRow* const end = c.rows->daughters.end(m);
+    for (const ScanRow* r = c.rows->daughters.begin(m); r != end; ++r) {
+      if (end - r > 2) prefetch_runs<T>(st, r[2].g);
       if (!examine(r->row, r->g, r->born)) break;
     }
   } else {
