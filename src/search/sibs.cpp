@@ -76,9 +76,10 @@ void sire_sib(Ctx& c, int32_t k) {
   if (kg == 0 || k == a.row || st.sire(k) != a.sire) return;
   const int32_t mgs = a.workmgs;
   if (mgs > 0 && st.genoidx(mgs) > 0 && st.sire(st.dam(k)) != mgs) return;
+  if (st.dam(k) != a.damp) return;  // dam' is -1 when unknown or rejected: no sib then
+  // Counted only for a sib by the same dam: the count has no other use.
   const int32_t count = scoresib(st, a.gi, kg, c.n);
   const float base = static_cast<float>(st.nhomo[static_cast<size_t>(kg)] + st.xseg - 1);
-  if (st.dam(k) != a.damp) return;  // dam' is -1 when unknown or rejected: no sib then
   if (a.example) {
     c.out.con.append(FreeLine()
                          .text("Example ")
