@@ -51,8 +51,9 @@ void dam_sib(Ctx& c, int32_t k) {
   // reached through it need not be the dam's progeny (the sire walk checks the same).
   if (kg == 0 || st.typed[static_cast<size_t>(kg)] == 0 || k == a.row || st.dam(k) != a.dam) return;
   a.set_code("OK  ");
-  const int32_t count = scoresib(st, a.gi, kg, c.n);
   if (st.sire(a.row) != st.sire(k)) return;  // recorded sires differ (0 = 0 counts as same)
+  // Counted only for a sib by the same sire: the count has no other use.
+  const int32_t count = scoresib(st, a.gi, kg, c.n);
   const float pct = 50.0f * static_cast<float>(count) / a.matchbase;
   std::string& con = c.out.con;
   put_realf(con, pct, 8, 2);
