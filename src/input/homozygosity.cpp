@@ -7,30 +7,12 @@
 
 namespace tav {
 
-namespace {
-
-// Each index on its own: the indexes are shared among the run's threads.
-template <class T>
-void add_homozygous(Store& st, int32_t segs) {
-#pragma omp parallel for schedule(static)
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
-    if (st.grow[static_cast<size_t>(g)] <= 0) continue;
-    const T* a = st.runs<T>(g, 1);
-    const T* b = st.runs<T>(g, 2);
-    int32_t same = 0;
-    for (int32_t s = 0; s < segs; ++s) same += a[s] == b[s];
-    st.nhomo[static_cast<size_t>(g)] += same;
-  }
-}
-
-}  // namespace
-
 void count_homozygosity(Store& st) {
   const int32_t segs = st.segs;  // as the last haplotype line left it (<= hapstride)
-  if (st.narrow) {
-    add_homozygous<int16_t>(st, segs);
-  } else {
-    add_homozygous<hapnum_t>(st, segs);
+  // Each index on its own: the indexes are shared among the run's threads.
+#pragma omp parallel for schedule(static)
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    if (st.grow[static_cast<size_t>(g)] > 0) st.nhomo[static_cast<size_t>(g)] += homozygous(st, g, segs);
   }
   int32_t best = 0, animal = 0;
   for (int32_t g = 1; g <= st.ngeno; ++g) {

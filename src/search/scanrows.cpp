@@ -38,20 +38,13 @@ void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
   w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
 }
 
-template <class T>
 void count_homo(const Store& st, std::vector<int32_t>& homo) {
   const int32_t n = std::max(st.xseg - 1, 0);
   // Every index a table holds: the animal of an unpaired last haplotype line has an
   // index beyond ngeno and is still a candidate.
   homo.assign(static_cast<size_t>(st.gcap) + 1, 0);
 #pragma omp parallel for schedule(static)
-  for (int32_t g = 1; g <= st.gcap; ++g) {
-    const T* a = st.runs<T>(g, 1);
-    const T* b = st.runs<T>(g, 2);
-    int32_t same = 0;
-    for (int32_t s = 0; s < n; ++s) same += a[s] == b[s];
-    homo[static_cast<size_t>(g)] = same;
-  }
+  for (int32_t g = 1; g <= st.gcap; ++g) homo[static_cast<size_t>(g)] = homozygous(st, g, n);
 }
 
 // The daughter walks of every parent, and the sire-side sib walks of the sires of
@@ -74,11 +67,7 @@ void build_all_walks(const Store& st, ScanRows& rows) {
 }  // namespace
 
 void build_scan_rows(const Store& st, ScanRows& rows) {
-  if (st.narrow) {
-    count_homo<int16_t>(st, rows.homo);
-  } else {
-    count_homo<int32_t>(st, rows.homo);
-  }
+  count_homo(st, rows.homo);
   rows.males.clear();
   rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {

@@ -140,6 +140,19 @@ template <> inline const int32_t* Store::runs<int32_t>(int32_t g, int pnt) const
   return hap.data() + hapat(g, pnt);
 }
 
+template <class T>
+int32_t same_in_runs(const T* a, const T* b, int32_t n) {
+  int32_t same = 0;
+  for (int32_t s = 0; s < n; ++s) same += a[s] == b[s];
+  return same;
+}
+
+// Segments 1..n of genotyped index g with the same number on both runs.
+inline int32_t homozygous(const Store& st, int32_t g, int32_t n) {
+  if (st.narrow) return same_in_runs(st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n);
+  return same_in_runs(st.runs<int32_t>(g, 1), st.runs<int32_t>(g, 2), n);
+}
+
 // Numbers per run of the 16-bit table are a multiple of this.
 inline constexpr int32_t kRunPad = 32;
 inline int32_t padded_run(int32_t segs) { return (segs + kRunPad - 1) / kRunPad * kRunPad; }
