@@ -56,21 +56,18 @@ bool count_fd_lines(int fd, int64_t& lines) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  int64_t n = 0;
+  LineTally tally;
   off_t at = 0;
-  bool dirty = false;
-  char last = '\n';
   for (;;) {
     const ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
-    n += static_cast<int64_t>(count_newlines(buf.data(), static_cast<size_t>(got), dirty));
-    if (dirty) return false;
-    last = buf[static_cast<size_t>(got) - 1];
+    tally.add(buf.data(), static_cast<size_t>(got));
+    if (tally.dirty) return false;
     at += got;
   }
-  lines = n + (last != '\n' ? 1 : 0);  // a final line without newline
+  lines = tally.lines();
   return true;
 }
 

@@ -15,6 +15,21 @@ namespace tav {
 // among the bytes (and left as it is otherwise).
 size_t count_newlines(const char* p, size_t len, bool& dirty);
 
+// The lines of a file, added up over its blocks in order.
+struct LineTally {
+  int64_t newlines = 0;
+  char last = '\n';   // the last byte so far
+  bool dirty = false;  // a NUL byte or a carriage return so far
+
+  void add(const char* p, size_t len) {
+    if (len == 0) return;
+    newlines += static_cast<int64_t>(count_newlines(p, len, dirty));
+    last = p[len - 1];
+  }
+  // Blank ones included; a final line without newline counts.
+  int64_t lines() const { return newlines + (last != '\n' ? 1 : 0); }
+};
+
 // Lines of the file open on `fd`, from its start, blank ones included (a final line
 // without newline counts): false when it holds a NUL byte or a carriage return or
 // cannot be read. Positioned reads: the descriptor's offset is not moved.

@@ -60,31 +60,22 @@ void TextFile::rewind() {
 
 bool TextFile::count_lines(int64_t& lines) {
   rewind();
-  int64_t n = 0;
-  bool clean = true;
-  char last = '\n';
-  auto scan = [&](const char* p, size_t len) {
-    if (len == 0) return;
-    bool dirty = false;
-    n += static_cast<int64_t>(count_newlines(p, len, dirty));
-    if (dirty) clean = false;
-    last = p[len - 1];
-  };
+  LineTally tally;
   if (mem_) {
-    scan(buf_.data(), end_);
+    tally.add(buf_.data(), end_);
   } else {
     for (;;) {
       const ssize_t got = ::read(fd_, buf_.data(), buf_.size());
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
       if (got == 0) break;
-      scan(buf_.data(), static_cast<size_t>(got));
-      if (!clean) break;
+      tally.add(buf_.data(), static_cast<size_t>(got));
+      if (tally.dirty) break;
     }
   }
   rewind();
-  if (!clean) return false;
-  lines = n + (last != '\n' ? 1 : 0);  // a final line without newline
+  if (tally.dirty) return false;
+  lines = tally.lines();
   return true;
 }
 
