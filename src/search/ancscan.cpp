@@ -130,11 +130,13 @@ class Scan {
     if (cnt_[1] > cnt_[0]) {
       std::swap(row_[0], row_[1]);
       std::swap(cnt_[0], cnt_[1]);
-      // k is the new best: keep its side record when it is a convincing one.
+      // k is the new best: its side record is kept when it is a convincing one.
+      // A later best has a larger count, so it is convincing too; only the last
+      // one's record is left, and it is formed once, after the scan.
       const float fc = static_cast<float>(count);
       if (n_ > 0 && fc >= lim35_ && fc > lim115_) {
-        scorecand(st_, w_, r.g, n_);
-        std::copy_n(w_.candside.data(), n_, w_.hapside.data());
+        sideg_ = r.g;
+        if (st_.refscan) keep_side();  // the reference scan forms it at once
       }
     }
   }
@@ -143,9 +145,15 @@ class Scan {
     std::copy_n(row_, 3, a.bestrow);
     std::copy_n(cnt_, 3, a.bestcnt);
     a.ancmatch = ancmatch_;
+    if (sideg_ > 0 && !st_.refscan) keep_side();
   }
 
  private:
+  void keep_side() const {
+    scorecand(st_, w_, sideg_, n_);
+    std::copy_n(w_.candside.data(), n_, w_.hapside.data());
+  }
+
   const Store& st_;
   Work& w_;
   int32_t n_;
@@ -156,6 +164,7 @@ class Scan {
   float lim35_, lim115_;
   int32_t row_[3] = {0, 0, 0}, cnt_[3] = {0, 0, 0};
   int32_t ancmatch_ = 0;
+  int32_t sideg_ = 0;  // index of the convincing best whose side record is kept
 };
 
 // Visits the male candidates 1..maxsearch in increasing order: every row, or the

@@ -118,6 +118,9 @@ TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const i
 
 // Words of one block of the set counts: one cache line of each set.
 constexpr int kW = 8;
+// Segments ahead whose cache lines are asked for early: the sets of one scan lie
+// scattered over the table of sets.
+constexpr int32_t kAhead = 8;
 
 // Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes), word
 // lane by word lane, so the additions of one plane run in vector lanes.
@@ -157,6 +160,10 @@ TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2,
       for (; s < end; ++s) {
         const uint64_t* x1 = a1[s] + w0;
         const uint64_t* x2 = a2[s] + w0;
+        if (s + kAhead < n) {
+          __builtin_prefetch(a1[s + kAhead] + w0);
+          __builtin_prefetch(a2[s + kAhead] + w0);
+        }
         for (int j = 0; j < kW; ++j) {
           const uint64_t x = x1[j] | x2[j];
           const uint64_t c0 = p0[j] & x;
@@ -186,6 +193,7 @@ TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int
       for (; s < end; ++s) {
         for (int i = 0; i < 4; ++i) {
           const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
+          if (s + kAhead < n) __builtin_prefetch(a[4 * static_cast<size_t>(s + kAhead) + static_cast<size_t>(i)] + w0);
           for (int j = 0; j < kW; ++j) {
             const uint64_t c0 = p0[j] & x[j];
             p0[j] ^= x[j];

@@ -16,16 +16,21 @@ int32_t parent_t(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, 
   const T* a2 = st.runs<T>(gi, 2);
   const T* r1 = st.runs<T>(pgi, 1);
   const T* r2 = st.runs<T>(pgi, 2);
-  int32_t* side = w.hapside.data();
-  int32_t* wk[2] = {w.w1(), w.w2()};
+  int32_t* __restrict side = w.hapside.data();
+  int32_t* __restrict k1 = w.w1();
+  int32_t* __restrict k2 = w.w2();
   int32_t count = 0;
+  // Without branches, so that the compiler runs the segments in vector lanes. A
+  // matched side's working number is cleared by and-ing it with 0 (keep: -1).
   for (int32_t s = 0; s < n; ++s) {
-    const bool m2 = a2[s] != 0 && (a2[s] == r1[s] || a2[s] == r2[s]);
-    const bool m1 = a1[s] != 0 && (a1[s] == r1[s] || a1[s] == r2[s]);
-    if (!(m1 || m2)) continue;
-    side[s] = m1 ? 1 : 2;
-    ++count;
-    if (clear) wk[side[s] - 1][s] = 0;
+    const int32_t m1 = (a1[s] != 0) & ((a1[s] == r1[s]) | (a1[s] == r2[s]));
+    const int32_t m2 = (a2[s] != 0) & ((a2[s] == r1[s]) | (a2[s] == r2[s])) & (m1 ^ 1);
+    side[s] = m1 | m2 ? 2 - m1 : side[s];
+    if (clear) {
+      k1[s] &= m1 - 1;
+      k2[s] &= m2 - 1;
+    }
+    count += m1 | m2;
   }
   return count;
 }
