@@ -105,6 +105,10 @@ class Scan {
 
   // The row of the recorded relative scored whatever the filter says (0: none).
   int32_t exception() const { return exc_; }
+  // Rows whose count is kept as the recorded ancestor's (0: none).
+  int32_t recorded(int i) const { return i == 0 ? pgs_ : recsire_; }
+  // The third best count so far.
+  int32_t third() const { return cnt_[2]; }
 
   // Candidate r; `fixed`: it passes the tests that do not depend on the animal.
   // `counts`: the shared counts of the listed males by list position (pos >= 0),
@@ -175,8 +179,13 @@ void scan_t(Ctx& c) {
   const Store& st = c.st;
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
   const int32_t* counts = male_counts(c);
-  visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, c.a.maxsearch, sc.exception(),
-             [&sc, counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); });
+  auto visit = [&sc, counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); };
+  if (counts != nullptr && !c.a.example) {
+    visit_counted(st, c.rows->males, counts, c.a.maxsearch, sc.exception(), sc.recorded(0), sc.recorded(1),
+                  [&sc] { return sc.third(); }, visit);
+  } else {
+    visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, c.a.maxsearch, sc.exception(), visit);
+  }
   sc.store(c.a);
 }
 

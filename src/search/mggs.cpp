@@ -70,7 +70,11 @@ void scan_t(Ctx& c) {
     }
   };
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
-  visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, a.maxsearch, exc, visit);
+  if (counts != nullptr && !a.example) {
+    visit_counted(st, c.rows->males, counts, a.maxsearch, exc, 0, 0, [cnt] { return cnt[2]; }, visit);
+  } else {
+    visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, a.maxsearch, exc, visit);
+  }
 }
 
 void scan(Ctx& c) {

@@ -95,4 +95,48 @@ inline int32_t listed_upto(const std::vector<ScanRow>& list, int32_t maxk) {
   return static_cast<int32_t>(it - list.begin());
 }
 
+// List position of row k, or -1 when the list lacks it.
+inline int32_t list_pos(const std::vector<ScanRow>& list, int32_t k) {
+  const auto it =
+      std::lower_bound(list.begin(), list.end(), k, [](const ScanRow& r, int32_t row) { return r.row < row; });
+  return it != list.end() && it->row == k ? static_cast<int32_t>(it - list.begin()) : -1;
+}
+
+// visit_rows for a ranking into the three best whose counts of the listed rows are
+// known beforehand (`counts` by list position, up to maxk). A candidate whose
+// count is below the third best so far (`floor()`) can neither enter the three
+// best nor change their order, so its entry is passed over without its tests;
+// the exception row and the rows in `keep` (whose counts the scan records
+// whatever they are; 0 = none) are visited as visit_rows would.
+template <class Floor, class Visit>
+void visit_counted(const Store& st, const std::vector<ScanRow>& list, const int32_t* counts, int32_t maxk,
+                   int32_t exc, int32_t keep1, int32_t keep2, Floor&& floor, Visit&& visit) {
+  const int32_t p = listed_upto(list, maxk);
+  const int32_t k1 = keep1 > 0 ? list_pos(list, keep1) : -1;
+  const int32_t k2 = keep2 > 0 ? list_pos(list, keep2) : -1;
+  // The exception goes in before the first entry of a higher row, unless listed.
+  int32_t excat = -1;
+  if (exc > 0 && exc <= maxk && list_pos(list, exc) < 0) {
+    const auto it =
+        std::lower_bound(list.begin(), list.begin() + p, exc, [](const ScanRow& r, int32_t row) { return r.row < row; });
+    excat = static_cast<int32_t>(it - list.begin());
+  }
+  int32_t f = floor();
+  auto run = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+      if (counts[i] < f && i != k1 && i != k2) continue;
+      visit(list[static_cast<size_t>(i)], true, i);
+      f = floor();
+    }
+  };
+  if (excat >= 0) {
+    run(0, excat);
+    visit(scan_row(st, exc), false, -1);
+    f = floor();
+    run(excat, p);
+  } else {
+    run(0, p);
+  }
+}
+
 }  // namespace tav
