@@ -120,7 +120,7 @@ TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const i
 constexpr int kW = 8;
 // Segments ahead whose cache lines are asked for early: the sets of one scan lie
 // scattered over the table of sets.
-constexpr int32_t kAhead = 8;
+constexpr int32_t kAhead = 32;
 
 // Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes), word
 // lane by word lane, so the additions of one plane run in vector lanes.
