@@ -76,32 +76,36 @@ TEST(Kernels, LongRunsDoNotOverflow) {
 }
 
 // The bounded dam count: exact whenever the exact count reaches `need`, below `need`
-// otherwise, with the bound a caller forms from the nonzero working numbers of the
-// blocks still to count and twice the candidate's equal segments.
+// otherwise, with the bound a caller forms from the nonzero working numbers and the
+// candidate's equal segments of the blocks still to count.
 TEST(Kernels, BoundedCountIsExactWhereItMatters) {
   std::mt19937 rng(11);
   for (int32_t n : {0, 1, 127, 128, 129, 300, 533}) {
     for (int rep = 0; rep < 200; ++rep) {
       const Runs<int16_t> r = draw<int16_t>(rng, n, {0, 1, 2, 3});
       const int32_t blocks = (n + kBoundBlock - 1) / kBoundBlock;
-      std::vector<int32_t> rest(static_cast<size_t>(blocks) + 1, 0);
+      std::vector<int32_t> rest(static_cast<size_t>(blocks) + 1, 0), homo(rest.size(), 0);
       for (int32_t b = blocks - 1; b >= 0; --b) {
-        int32_t k = 0;
+        int32_t k = 0, h = 0;
         for (int32_t s = b * kBoundBlock; s < std::min(n, (b + 1) * kBoundBlock); ++s) {
-          k += (r.w1[static_cast<size_t>(s)] != 0) + (r.w2[static_cast<size_t>(s)] != 0);
+          const size_t i = static_cast<size_t>(s);
+          k += (r.w1[i] != 0) + (r.w2[i] != 0);
+          h += r.c1[i] == r.c2[i];
         }
         rest[static_cast<size_t>(b)] = rest[static_cast<size_t>(b) + 1] + k;
+        homo[static_cast<size_t>(b)] = homo[static_cast<size_t>(b) + 1] + h;
       }
-      int32_t homo = 0;
-      for (int32_t s = 0; s < n; ++s) homo += r.c1[static_cast<size_t>(s)] == r.c2[static_cast<size_t>(s)];
       const int16_t *w1 = r.w1.data(), *w2 = r.w2.data(), *c1 = r.c1.data(), *c2 = r.c2.data();
       const int32_t exact = equal_plain(w1, w2, c1, c2, n);
-      const int32_t need = static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * n + 2));
-      const int32_t got = equal_vec_bound(w1, w2, c1, c2, n, rest.data(), 2 * homo, need);
-      if (exact >= need) {
-        ASSERT_EQ(got, exact) << "n " << n << " need " << need;
-      } else {
-        ASSERT_LT(got, need) << "n " << n << " need " << need;
+      // A need drawn at random, and needs at the exact count's edge.
+      const int32_t drawn = static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * n + 2));
+      for (const int32_t need : {drawn, exact, exact + 1}) {
+        const int32_t got = equal_vec_bound(w1, w2, c1, c2, n, rest.data(), homo.data(), need);
+        if (exact >= need) {
+          ASSERT_EQ(got, exact) << "n " << n << " need " << need;
+        } else {
+          ASSERT_LT(got, need) << "n " << n << " need " << need;
+        }
       }
     }
   }

@@ -38,7 +38,7 @@ int32_t dam_need(float base) {
 template <class T>
 int32_t dam_count(const Ctx& c, const HapView<T>& hv, int32_t g, bool exact) {
   if (exact || c.rows == nullptr || c.n <= 0) return hv.equal(g);
-  return hv.equal_atleast(g, c.rows->homo[static_cast<size_t>(g)], dam_need(candbase(c.st, g)));
+  return hv.equal_atleast(g, c.rows->homo_of(g), dam_need(candbase(c.st, g)));
 }
 
 void trace(Ctx& c, std::string_view what) {

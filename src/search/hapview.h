@@ -33,14 +33,15 @@ struct HapView {
     return plain ? equal_plain(w1, w2, c1, c2, len) : equal_vec(w1, w2, c1, c2, len);
   }
   // The dam count when it is at least `need`, else some count below `need`. `homo`:
-  // g's segments 1..n with equal numbers on both runs. A working number adds at most
-  // 1 on a segment, or 2 where g carries it twice, so the segments still to count
-  // add at most their nonzero working numbers plus 2 * homo.
-  int32_t equal_atleast(int32_t g, int32_t homo, int32_t need) const {
+  // g's segments with equal numbers on both runs, from each block of kBoundBlock
+  // segments on (ScanRows::homo). A working number adds at most 1 on a segment, or
+  // 2 where g carries it twice, so the segments still to count add at most their
+  // nonzero working numbers plus 2 * homo.
+  int32_t equal_atleast(int32_t g, const int32_t* homo, int32_t need) const {
     if (plain) return equal(g);
     const T* c1 = st.runs<T>(g, 1);
     const T* c2 = c1 + st.hapstride;
-    return equal_vec_bound(w1, w2, c1, c2, len, rest, 2 * homo, need);
+    return equal_vec_bound(w1, w2, c1, c2, len, rest, homo, need);
   }
 };
 

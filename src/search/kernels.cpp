@@ -73,13 +73,13 @@ template <class T>
 
 template <class T>
 [[gnu::always_inline]] inline int32_t equal_bound_loop(const T* w1, const T* w2, const T* c1, const T* c2,
-                                                       int32_t n, const int32_t* rest, int32_t extra,
+                                                       int32_t n, const int32_t* rest, const int32_t* homo,
                                                        int32_t need) {
   int32_t count = 0;
   for (int32_t b = 0, from = 0; from < n; ++b, from += kBoundBlock) {
     const int32_t len = std::min(kBoundBlock, n - from);
     count += equal_loop(w1 + from, w2 + from, c1 + from, c2 + from, len);
-    if (count + rest[b + 1] + extra < need) break;
+    if (count + rest[b + 1] + 2 * homo[b + 1] < need) break;
   }
   return count;
 }
@@ -107,13 +107,13 @@ TAV_CLONES int32_t equal_vec(const int32_t* w1, const int32_t* w2, const int32_t
 }
 
 TAV_CLONES int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2,
-                                   int32_t n, const int32_t* rest, int32_t extra, int32_t need) {
-  return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
+                                   int32_t n, const int32_t* rest, const int32_t* homo, int32_t need) {
+  return equal_bound_loop(w1, w2, c1, c2, n, rest, homo, need);
 }
 
 TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2,
-                                   int32_t n, const int32_t* rest, int32_t extra, int32_t need) {
-  return equal_bound_loop(w1, w2, c1, c2, n, rest, extra, need);
+                                   int32_t n, const int32_t* rest, const int32_t* homo, int32_t need) {
+  return equal_bound_loop(w1, w2, c1, c2, n, rest, homo, need);
 }
 
 // Words of one block of the set counts: one cache line of each set.

@@ -43,13 +43,16 @@ int32_t equal_vec(const int16_t* w1, const int16_t* w2, const int16_t* c1, const
 int32_t equal_vec(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n);
 
 // equal_vec for a caller that only needs counts of at least `need`: block by block
-// of kBoundBlock segments, it stops as soon as the count so far plus rest[b] (a
-// bound of what segments from block b on can add; rest[blocks] = 0) plus `extra`
-// is below `need`, and then returns a count below `need`. Otherwise the exact count.
+// of kBoundBlock segments, it stops as soon as the count so far plus rest[b] +
+// 2 * homo[b] is below `need`, and then returns a count below `need`; otherwise the
+// exact count. rest[b]: the nonzero working numbers of the segments from block b
+// on; homo[b]: the candidate's segments from block b on with equal numbers on both
+// runs (a working number adds 1 to a segment at most, or 2 where the candidate
+// carries it twice); both 0 at b = blocks.
 int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1, const int16_t* c2, int32_t n,
-                        const int32_t* rest, int32_t extra, int32_t need);
+                        const int32_t* rest, const int32_t* homo, int32_t need);
 int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
-                        const int32_t* rest, int32_t extra, int32_t need);
+                        const int32_t* rest, const int32_t* homo, int32_t need);
 
 // Bit-sliced counts over `words` 64-bit words (a multiple of 8) of bit sets: for
 // each bit position, the segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the

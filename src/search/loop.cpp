@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "search/kernels.h"
 #include "search/report.h"
 #include "search/scanrows.h"
 #include "search/search.h"
@@ -135,7 +136,8 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
     // twice among the daughter walks and once among the sib walks; three walk indexes.
     plan.add(static_cast<uint64_t>(st.ngeno) * 5, 1, sizeof(ScanRow));
     plan.add(3, rows1, sizeof(int32_t));
-    plan.add(static_cast<uint64_t>(st.gcap) + 1, 1, sizeof(int32_t));
+    plan.add(static_cast<uint64_t>(st.gcap) + 1, static_cast<uint64_t>(n + kBoundBlock - 1) / kBoundBlock + 1,
+             sizeof(int32_t));
     plan.add(rows1, 1, sizeof(char));
     // Each thread's counters over the candidate sets. The sets themselves are an
     // aid that is left out when memory runs short (the scans then count each

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "input/linking.h"
+#include "search/kernels.h"
 
 namespace tav {
 
@@ -38,13 +39,31 @@ void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
   w.at[static_cast<size_t>(st.nrec) + 1] = static_cast<int32_t>(w.rows.size());
 }
 
-void count_homo(const Store& st, std::vector<int32_t>& homo) {
+template <class T>
+void homo_blocks(const T* a, const T* b, int32_t n, int32_t* out) {
+  const int32_t blocks = (n + kBoundBlock - 1) / kBoundBlock;
+  out[blocks] = 0;
+  for (int32_t k = blocks - 1; k >= 0; --k) {
+    const int32_t from = k * kBoundBlock;
+    out[k] = out[k + 1] + same_in_runs(a + from, b + from, std::min(kBoundBlock, n - from));
+  }
+}
+
+void count_homo(const Store& st, std::vector<int32_t>& homo, int32_t& stride) {
   const int32_t n = std::max(st.xseg - 1, 0);
+  stride = (n + kBoundBlock - 1) / kBoundBlock + 1;
   // Every index a table holds: the animal of an unpaired last haplotype line has an
   // index beyond ngeno and is still a candidate.
-  homo.assign(static_cast<size_t>(st.gcap) + 1, 0);
+  homo.assign((static_cast<size_t>(st.gcap) + 1) * static_cast<size_t>(stride), 0);
 #pragma omp parallel for schedule(static)
-  for (int32_t g = 1; g <= st.gcap; ++g) homo[static_cast<size_t>(g)] = homozygous(st, g, n);
+  for (int32_t g = 1; g <= st.gcap; ++g) {
+    int32_t* out = homo.data() + static_cast<size_t>(g) * static_cast<size_t>(stride);
+    if (st.narrow) {
+      homo_blocks(st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n, out);
+    } else {
+      homo_blocks(st.runs<int32_t>(g, 1), st.runs<int32_t>(g, 2), n, out);
+    }
+  }
 }
 
 // The daughter walks of every parent, and the sire-side sib walks of the sires of
@@ -67,7 +86,7 @@ void build_all_walks(const Store& st, ScanRows& rows) {
 }  // namespace
 
 void build_scan_rows(const Store& st, ScanRows& rows) {
-  count_homo(st, rows.homo);
+  count_homo(st, rows.homo, rows.homo_stride);
   rows.males.clear();
   rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {

@@ -41,9 +41,14 @@ struct ScanRows {
   // The progeny of each sex class (0 male, 1 female) of every sire of a genotyped
   // animal that are his own and genotyped, as the sire-side sib walk meets them.
   Walks sibs[2];
-  // Per genotyped index (1..gcap): autosomal segments with the same number on both
-  // runs.
+  // Per genotyped index g (1..gcap), at homo[g * homo_stride + b]: the autosomal
+  // segments from block b of kBoundBlock segments on (b = 0..blocks) with the same
+  // number on both runs; b = 0 is all of them, b = blocks none.
   std::vector<int32_t> homo;
+  int32_t homo_stride = 1;
+  const int32_t* homo_of(int32_t g) const {
+    return homo.data() + static_cast<size_t>(g) * static_cast<size_t>(homo_stride);
+  }
   // The males' numbers as sets (malebits.h); a male scan over at least `bit_min`
   // listed males counts them all at once.
   MaleBits mbits;
