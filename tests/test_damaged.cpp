@@ -67,13 +67,33 @@ struct Case {
   std::string outwant{};
 };
 
-// With one thread and with two: with two, the haplotype files' lines are counted on
-// a helper thread beside the pedigree phases, and the outcome must be the same.
+// Standard output without the lines that differ from run to run or with the
+// thread count (processors, times).
+std::string steady_lines(const std::string& out) {
+  std::string kept;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string_view line(out.data() + at, end - at);
+    if (line.find("Wall time") == std::string_view::npos && line.find("processors") == std::string_view::npos &&
+        line.find("CPU time") == std::string_view::npos && line.find("max threads") == std::string_view::npos) {
+      kept.append(line);
+    }
+    at = end;
+  }
+  return kept;
+}
+
+// With one thread and with two: with two, the haplotype files' lines are counted and
+// the haplotype list is read on helper threads beside the pedigree phases, and
+// standard output, the status and the files must be the same.
 void run_case(const Case& c) {
   WorkDir d(std::string("damaged-") + c.name);
   Files files = c.priors ? priors_files() : base_files();
   for (const auto& [name, text] : c.files) files[name] = text;
   for (const auto& [name, text] : files) d.write(name, text);
+  std::string first;
   for (const char* threads : {"1", "2"}) {
     const std::string tag = std::string(c.name) + ", " + threads + " thread(s)";
     // Two threads even on a machine of one core.
@@ -89,6 +109,11 @@ void run_case(const Case& c) {
       EXPECT_EQ(r.out.find("Start threaded loop"), std::string::npos) << tag;
     }
     EXPECT_EQ(r.err, "") << tag;
+    if (first.empty()) {
+      first = steady_lines(r.out);
+    } else {
+      EXPECT_EQ(steady_lines(r.out), first) << tag;
+    }
     if (c.outfile != nullptr) {
       EXPECT_EQ(d.read(c.outfile), c.outwant) << tag;
     }
@@ -230,6 +255,10 @@ TEST(Damaged, ValuesAndRecords) {
        "selected blocks)\n"},
       {"list-len9999", false, {{"hap.list", kList3 + L(1, 1, 2, 10000, "1")}}, 3,
        " tavrel: input error in hap.list line 6: length 10000 is above 9999\n"},
+      // Both damaged: the pedigree comes first in the run, whatever reads the list.
+      {"list-and-ped", false,
+       {{"hap.list", kList3 + L(1, 1, 2, 10000, "1")}, {"pedigree.file", ped + "M 102 abc 0 20000101 A102\n"}}, 3,
+       " tavrel: input error in pedigree.file line 2: 'abc' is not a number"},
       {"list-negative", false, {{"hap.list", kList3 + L(1, 1, 2, -1, "")}}, 3,
        " tavrel: input error in hap.list line 6: length -1 is negative\n"},
       {"list-nonnum", false, {{"hap.list", kList3 + "     50000    100000       1x  1  1      1\n"}}, 3,

@@ -20,6 +20,7 @@
 #include "store/store.h"
 #include "text/console.h"
 #include "text/fail.h"
+#include "text/held.h"
 #include "text/outfile.h"
 
 namespace tav {
@@ -155,9 +156,14 @@ int run(int argc, char** argv, bool refscan) {
   // With threads to spare, the haplotype files' lines (which size their tables) are
   // counted beside the pedigree and haplotype-list phases.
   LineCount found_lines, priors_lines;
+  // ... and the haplotype list is read beside them, its lines and failures held
+  // until its place in the run.
+  Beside haplist;
   if (nthreads > 1) {
     found_lines.start(f.hapfound);
     if (priors) priors_lines.start(f.hapfoundpriors);
+    TextFile& list = priors ? f.haplistpriors : f.haplist;
+    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });
   }
 
   if (st.nfile > kMaxRows - st.npriors) {
@@ -199,7 +205,11 @@ int run(int argc, char** argv, bool refscan) {
 
   say_text("Read haplotype list");
   say_empty();
-  read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
+  if (haplist.started()) {
+    haplist.give_out();
+  } else {
+    read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
+  }
   say_empty();
 
   say_text("Read animal haplotypes");

@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 
 #include "text/fail.h"
+#include "text/held.h"
 
 namespace tav {
 
@@ -35,17 +36,34 @@ size_t TablePlan::add(uint64_t a, uint64_t b, size_t elem) {
 }
 
 void TablePlan::claim() const {
+  if (Held* h = holding()) {
+    // Checked when given out, at the phase's place among the others.
+    Held::Event e;
+    e.check = true;
+    e.text = what_;
+    e.bytes = bytes_;
+    e.overflow = overflow_;
+    h->events.push_back(std::move(e));
+    // A check that cannot pass whatever else is claimed stops the phase here; giving
+    // it out ends the run with its message.
+    if (overflow_ || bytes_ > static_cast<uint64_t>(PTRDIFF_MAX) || bytes_ > table_memory_limit()) throw HeldEnd{};
+    return;
+  }
+  claim_tables(what_, bytes_, overflow_);
+}
+
+void claim_tables(std::string_view what, uint64_t bytes, bool overflow) {
   // A vector cannot hold more than PTRDIFF_MAX bytes, whatever the machine.
   const uint64_t limit = table_memory_limit();
   const uint64_t left = limit > g_claimed ? limit - g_claimed : 0;
-  if (!overflow_ && bytes_ <= left && bytes_ <= static_cast<uint64_t>(PTRDIFF_MAX)) {
-    g_claimed += bytes_;
+  if (!overflow && bytes <= left && bytes <= static_cast<uint64_t>(PTRDIFF_MAX)) {
+    g_claimed += bytes;
     return;
   }
-  std::string why = overflow_ ? std::string(" (their size does not fit 64 bits)")
-                              : " (" + std::to_string(bytes_ >> 20) + " MB needed, " +
-                                    std::to_string(left >> 20) + " MB left)";
-  fail(kExitMemory, " tavrel: not enough memory for the " + what_ + why);
+  std::string why = overflow ? std::string(" (their size does not fit 64 bits)")
+                             : " (" + std::to_string(bytes >> 20) + " MB needed, " +
+                                   std::to_string(left >> 20) + " MB left)";
+  fail(kExitMemory, " tavrel: not enough memory for the " + std::string(what) + why);
 }
 
 void out_of_memory(std::string_view what) {

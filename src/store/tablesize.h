@@ -31,6 +31,10 @@ class TablePlan {
   bool overflow_ = false;
 };
 
+// The check of claim() for a group named `what` of `bytes` (overflow: a count did
+// not fit): counts it as used, or ends the run with kExitMemory.
+void claim_tables(std::string_view what, uint64_t bytes, bool overflow);
+
 // Ends the run with kExitMemory: " tavrel: not enough memory for the <what>".
 [[noreturn]] void out_of_memory(std::string_view what);
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "text/held.h"
+
 namespace tav {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 FailHook g_hook = nullptr;
 
 [[noreturn]] void end_run(int status) {
+  // A phase running beside reads files and fills tables that ending the process
+  // takes down: it is let finish first.
+  wait_for_beside();
   if (g_hook != nullptr) g_hook(status);
   std::exit(status);
 }
@@ -27,6 +32,7 @@ void write_stdout_line(std::string_view line) {
 void set_fail_hook(FailHook hook) { g_hook = hook; }
 
 void fail(int status, std::string_view line) {
+  if (Held* h = holding()) hold_end(*h, status, line, false);
   write_stdout_line(line);
   end_run(status);
 }
@@ -40,6 +46,7 @@ void input_error(std::string_view file, long line, std::string_view what) {
 }
 
 void stop_code(int code, std::string_view line) {
+  if (Held* h = holding()) hold_end(*h, code, line, true);
   write_stdout_line(line);
   std::fprintf(stderr, "%d\n", code);
   std::fflush(stderr);

@@ -1,0 +1,83 @@
+#include "text/held.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "store/tablesize.h"
+#include "text/fail.h"
+
+namespace tav {
+
+namespace {
+
+thread_local Held* t_held = nullptr;
+
+std::mutex g_mu;
+std::vector<Beside*> g_running;
+
+void delist(Beside* b) {
+  std::lock_guard<std::mutex> lk(g_mu);
+  for (size_t i = 0; i < g_running.size(); ++i) {
+    if (g_running[i] == b) {
+      g_running.erase(g_running.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Held* holding() { return t_held; }
+
+void hold_text(Held& h, std::string_view text) {
+  if (h.events.empty() || h.events.back().check) h.events.emplace_back();
+  h.events.back().text.append(text);
+}
+
+void hold_end(Held& h, int status, std::string_view line, bool code) {
+  h.ended = true;
+  h.code = code;
+  h.status = status;
+  h.line.assign(line);
+  throw HeldEnd{};
+}
+
+void Beside::hold_on(Held* h) { t_held = h; }
+
+void Beside::enlist(Beside* b) {
+  std::lock_guard<std::mutex> lk(g_mu);
+  g_running.push_back(b);
+}
+
+void Beside::wait() {
+  if (thread_.joinable()) thread_.join();
+  delist(this);
+}
+
+Beside::~Beside() { wait(); }
+
+void Beside::give_out() {
+  wait();
+  for (const Held::Event& e : held_.events) {
+    if (e.check) {
+      claim_tables(e.text, e.bytes, e.overflow);
+    } else {
+      std::fwrite(e.text.data(), 1, e.text.size(), stdout);
+    }
+  }
+  held_.events.clear();
+  if (!held_.ended) return;
+  if (held_.code) stop_code(held_.status, held_.line);
+  fail(held_.status, held_.line);
+}
+
+void wait_for_beside() {
+  std::vector<Beside*> running;
+  {
+    std::lock_guard<std::mutex> lk(g_mu);
+    running = g_running;
+  }
+  for (Beside* b : running) b->wait();
+}
+
+}  // namespace tav
