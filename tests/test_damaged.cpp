@@ -235,6 +235,12 @@ TEST(Damaged, ValuesAndRecords) {
       // ../pedigrees.txt
       {"pop-nonnum", false, {{"../pedigrees.txt", "M 201 101 0\nF 202 0 1O2\n"}}, 3,
        " tavrel: input error in ../pedigrees.txt line 2: '1O2' is not a number"},
+      // With hap.list and hap.found damaged too: the population file comes first.
+      {"pop-and-haps", false,
+       {{"../pedigrees.txt", "M 201 101 0\nF 202 0 1O2\n"},
+        {"hap.list", kList3 + L(1, 1, 2, 10000, "1")},
+        {"hap.found", kFound + "102 3 1 3 1 2 3\n"}},
+       3, " tavrel: input error in ../pedigrees.txt line 2: '1O2' is not a number"},
       {"pop-cutlast", false, {{"../pedigrees.txt", "M 201 101 0\nF 202"}}, 0,
        "          1 records read from pedigrees.txt\n"},
       {"pop-empty", false, {{"../pedigrees.txt", ""}}, 0, "          0 records read from pedigrees.txt\n"},

@@ -93,6 +93,44 @@ int choose_threads(int argc, char** argv, int& maxthreads) {
   return nthreads;
 }
 
+// The phases from the haplotype list to the clone keys.
+void haplotype_phases(Store& st, RunFiles& f, bool priors, Beside& haplist, LineCount& found_lines,
+                      LineCount& priors_lines) {
+  say_empty();
+
+  say_text("Read haplotype list");
+  say_empty();
+  if (haplist.started()) {
+    haplist.give_out();
+  } else {
+    read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
+  }
+  say_empty();
+
+  say_text("Read animal haplotypes");
+  say_empty();
+  say_empty();
+  const int64_t nfound = found_lines.take();
+  const int64_t npriors = priors_lines.take();
+  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors);
+  count_homozygosity(st);
+
+  say_text("Read hap.filled");
+  say_empty();
+  read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
+
+  write_report_header(f.best);
+  write_report_header(f.extra);
+
+  if (priors) {
+    say_empty();
+    say_text("Write all new haplotype animals");
+    say_empty();
+    write_newanimhap(st, f.newanimhap);
+  }
+  read_clonekeys(st, f.clonekeys);
+}
+
 }  // namespace
 
 bool parse_thread_arg(const char* arg, int& value) {
@@ -200,40 +238,27 @@ int run(int argc, char** argv, bool refscan) {
   say_empty();
   link_parents(st, priors ? &f.newanimped : nullptr);
   build_progeny_lists(st);
-  mark_population(st, f.pedigrees);
-  say_empty();
-
-  say_text("Read haplotype list");
-  say_empty();
+  // With threads to spare, ../pedigrees.txt is read beside the haplotype phases: it
+  // only marks progeny heads, which no phase reads before the search. Those phases
+  // hold their lines and failures meanwhile, so that all come out in the run's order.
+  Beside population;
+  Held later;
   if (haplist.started()) {
-    haplist.give_out();
+    population.start([&st, &f] { mark_population(st, f.pedigrees); });
   } else {
-    read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
+    mark_population(st, f.pedigrees);
   }
-  say_empty();
-
-  say_text("Read animal haplotypes");
-  say_empty();
-  say_empty();
-  const int64_t nfound = found_lines.take();
-  const int64_t npriors = priors_lines.take();
-  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors);
-  count_homozygosity(st);
-
-  say_text("Read hap.filled");
-  say_empty();
-  read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
-
-  write_report_header(f.best);
-  write_report_header(f.extra);
-
-  if (priors) {
-    say_empty();
-    say_text("Write all new haplotype animals");
-    say_empty();
-    write_newanimhap(st, f.newanimhap);
+  {
+    HoldHere hold_if(population.started() ? &later : nullptr);
+    try {
+      haplotype_phases(st, f, priors, haplist, found_lines, priors_lines);
+    } catch (const HeldEnd&) {
+    }
   }
-  read_clonekeys(st, f.clonekeys);
+  if (population.started()) {
+    population.give_out();
+    give_out(later);
+  }
 
   say_wall_time();
   say_empty();

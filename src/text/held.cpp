@@ -42,7 +42,10 @@ void hold_end(Held& h, int status, std::string_view line, bool code) {
   throw HeldEnd{};
 }
 
-void Beside::hold_on(Held* h) { t_held = h; }
+HoldHere::HoldHere(Held* h) : before_(t_held) {
+  if (h != nullptr) t_held = h;
+}
+HoldHere::~HoldHere() { t_held = before_; }
 
 void Beside::enlist(Beside* b) {
   std::lock_guard<std::mutex> lk(g_mu);
@@ -56,19 +59,27 @@ void Beside::wait() {
 
 Beside::~Beside() { wait(); }
 
-void Beside::give_out() {
-  wait();
-  for (const Held::Event& e : held_.events) {
+void give_out(Held& h) {
+  Held* into = holding();
+  for (const Held::Event& e : h.events) {
     if (e.check) {
-      claim_tables(e.text, e.bytes, e.overflow);
+      claim_group(e.text, e.bytes, e.overflow);
+    } else if (into != nullptr) {
+      hold_text(*into, e.text);
     } else {
       std::fwrite(e.text.data(), 1, e.text.size(), stdout);
     }
   }
-  held_.events.clear();
-  if (!held_.ended) return;
-  if (held_.code) stop_code(held_.status, held_.line);
-  fail(held_.status, held_.line);
+  h.events.clear();
+  if (!h.ended) return;
+  h.ended = false;
+  if (h.code) stop_code(h.status, h.line);
+  fail(h.status, h.line);
+}
+
+void Beside::give_out() {
+  wait();
+  tav::give_out(held_);
 }
 
 void wait_for_beside() {

@@ -39,6 +39,22 @@ struct HeldEnd {};
 void hold_text(Held& h, std::string_view text);
 [[noreturn]] void hold_end(Held& h, int status, std::string_view line, bool code);
 
+// Holds on the calling thread into h while it lives (the main thread, while a phase
+// beside it is to be given out before its own); nothing with nullptr.
+class HoldHere {
+ public:
+  explicit HoldHere(Held* h);
+  HoldHere(const HoldHere&) = delete;
+  HoldHere& operator=(const HoldHere&) = delete;
+  ~HoldHere();
+
+ private:
+  Held* before_;
+};
+
+// Gives out what `h` held, as give_out() below: on a holding thread, into its Held.
+void give_out(Held& h);
+
 // Runs a phase on a thread of its own, holding. give_out() waits for it and then
 // writes its text, makes its memory checks and ends the run where it did (a check
 // that fails ends the run with its message at that place). A run that ends on the
@@ -54,12 +70,11 @@ class Beside {
   template <class F>
   void start(F&& phase) {
     thread_ = std::thread([this, phase]() mutable {
-      hold_on(&held_);
+      HoldHere hold(&held_);
       try {
         phase();
       } catch (const HeldEnd&) {
       }
-      hold_on(nullptr);
     });
     enlist(this);
   }
@@ -69,7 +84,6 @@ class Beside {
   void wait();
 
  private:
-  static void hold_on(Held* h);
   static void enlist(Beside* b);
   std::thread thread_;
   Held held_;
