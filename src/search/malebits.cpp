@@ -145,6 +145,14 @@ void build_lut(MaleBits& mb) {
     for (int32_t i = a; i < b; ++i) mb.lut[static_cast<size_t>(at + mb.val[static_cast<size_t>(i)] - lo)] = i;
     at += mb.span[static_cast<size_t>(s)];
   }
+  if (mb.sum) return;
+  mb.seglut.resize(static_cast<size_t>(mb.n));
+  for (int32_t s = 0; s < mb.n; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    mb.seglut[i] = {mb.lut0[i], mb.lo[i], mb.span[i]};
+  }
+  mb.lutref.resize(mb.lut.size());
+  for (size_t k = 0; k < mb.lut.size(); ++k) mb.lutref[k] = mb.lut[k] < 0 ? kNone : mb.ref[static_cast<size_t>(mb.lut[k])];
 }
 
 void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBits& mb) {
@@ -185,6 +193,17 @@ int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
   const int32_t* last = mb.val.data() + mb.at[static_cast<size_t>(s) + 1];
   const int32_t* it = std::lower_bound(first, last, v);
   return it != last && *it == v ? static_cast<int32_t>(it - mb.val.data()) : -1;
+}
+
+// The ref of number v on segment s (kNone when no male carries it).
+[[gnu::always_inline]] inline int32_t ref_of(const MaleBits& mb, int32_t s, int32_t v) {
+  if (!mb.lutref.empty()) {
+    const MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
+    const uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(v) - l.lo);
+    return d < static_cast<uint32_t>(l.span) ? mb.lutref[static_cast<size_t>(l.at) + d] : kNone;
+  }
+  const int32_t i = find(mb, s, v);
+  return i < 0 ? kNone : mb.ref[static_cast<size_t>(i)];
 }
 
 bool has(const uint64_t* set, int32_t m) { return (set[m >> 6] >> (m & 63)) & 1u; }
@@ -230,10 +249,8 @@ void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   for (int32_t s = 0; s < mb.n; ++s) {
-    const int32_t i1 = find(mb, s, w1[s]);
-    const int32_t i2 = w2[s] == w1[s] ? -1 : find(mb, s, w2[s]);
-    const int32_t r1 = i1 < 0 ? kNone : mb.ref[static_cast<size_t>(i1)];
-    const int32_t r2 = i2 < 0 ? kNone : mb.ref[static_cast<size_t>(i2)];
+    const int32_t r1 = ref_of(mb, s, w1[s]);
+    const int32_t r2 = w2[s] == w1[s] ? kNone : ref_of(mb, s, w2[s]);
     const uint64_t* d1 = set_of(mb, r1);
     const uint64_t* d2 = set_of(mb, r2);
     bw.a1[static_cast<size_t>(s)] = d1;

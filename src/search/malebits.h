@@ -34,6 +34,14 @@ struct MaleBits {
   // in val/ref of number v on segment s is lut[lat0[s] + v - lo[s]] (-1 none) for
   // lo[s] <= v < lo[s] + span[s]. Empty when the ranges are too wide.
   std::vector<int32_t> lut, lut0, lo, span;
+  // For the shared counts: per segment (first cell, lowest number, span) together,
+  // and the ref itself in each cell (kNone for none), so a number's set or list is
+  // found with two reads.
+  struct SegLut {
+    int32_t at, lo, span;
+  };
+  std::vector<SegLut> seglut;
+  std::vector<int32_t> lutref;
 
   bool built() const { return nmales > 0; }
   const uint64_t* zeros() const { return bits.data() + bits.size() - static_cast<size_t>(words); }
