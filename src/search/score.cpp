@@ -41,14 +41,13 @@ int32_t work_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
   const int32_t* w2 = w.w2();
   const T* r1 = st.runs<T>(cgi, 1);
   const T* r2 = st.runs<T>(cgi, 2);
-  int32_t* side = w.hapside.data();
+  int32_t* __restrict side = w.hapside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
-    const bool m2 = w2[s] == r1[s] || w2[s] == r2[s];
-    const bool m1 = w1[s] == r1[s] || w1[s] == r2[s];
-    if (!(m1 || m2)) continue;
-    side[s] = m1 ? 1 : 2;
-    ++count;
+    const int32_t m2 = (w2[s] == r1[s]) | (w2[s] == r2[s]);
+    const int32_t m1 = (w1[s] == r1[s]) | (w1[s] == r2[s]);
+    side[s] = m1 | m2 ? 2 - m1 : side[s];
+    count += m1 | m2;
   }
   return count;
 }
@@ -59,13 +58,13 @@ int32_t cand_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
   const int32_t* w2 = w.w2();
   const T* c1 = st.runs<T>(cgi, 1);
   const T* c2 = st.runs<T>(cgi, 2);
-  int32_t* side = w.candside.data();
+  int32_t* __restrict side = w.candside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
-    const bool m2 = w2[s] == c1[s] || w2[s] == c2[s];
-    const bool m1 = w1[s] == c1[s] || w1[s] == c2[s];
-    side[s] = m2 ? 2 : (m1 ? 1 : 0);
-    count += m1 || m2;
+    const int32_t m2 = (w2[s] == c1[s]) | (w2[s] == c2[s]);
+    const int32_t m1 = (w1[s] == c1[s]) | (w1[s] == c2[s]);
+    side[s] = m2 ? 2 : m1;
+    count += m1 | m2;
   }
   return count;
 }
