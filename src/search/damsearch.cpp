@@ -56,15 +56,20 @@ void trace_count(Ctx& c, int32_t k, int32_t count) {
                        .line());
 }
 
-// The first lines of both runs of index g, fetched ahead of their use.
+// The first kAheadBytes of both runs of index g, fetched ahead of their use: what
+// the bounded count reads of most daughters (two blocks of a 16-bit table).
+constexpr size_t kAheadBytes = 512;
+// Daughters ahead whose runs are asked for.
+constexpr ptrdiff_t kAheadDaughters = 4;
+
 template <class T>
 void prefetch_runs(const Store& st, int32_t g) {
-  const T* a = st.runs<T>(g, 1);
-  const T* b = a + st.hapstride;
-  __builtin_prefetch(a);
-  __builtin_prefetch(a + 64 / sizeof(T));
-  __builtin_prefetch(b);
-  __builtin_prefetch(b + 64 / sizeof(T));
+  const char* a = reinterpret_cast<const char*>(st.runs<T>(g, 1));
+  const char* b = reinterpret_cast<const char*>(st.runs<T>(g, 1) + st.hapstride);
+  for (size_t i = 0; i < kAheadBytes; i += 64) {
+    __builtin_prefetch(a + i);
+    __builtin_prefetch(b + i);
+  }
 }
 
 void set_damcode(Anim& a, const char* code) {
@@ -94,11 +99,11 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
   };
   if (c.rows != nullptr && !a.example) {
     // The walk's daughters with haplotypes, listed before the search. The runs of
-    // the daughter two places ahead are asked for early: each daughter's runs lie
+    // the daughter a few places ahead are asked for early: each daughter's runs lie
     // elsewhere in the table, and their first lines would otherwise be waited for.
     const ScanRow* const end = c.rows->daughters.end(m);
     for (const ScanRow* r = c.rows->daughters.begin(m); r != end; ++r) {
-      if (end - r > 2) prefetch_runs<T>(st, r[2].g);
+      if (end - r > kAheadDaughters) prefetch_runs<T>(st, r[kAheadDaughters].g);
       if (!examine(r->row, r->g, r->born)) break;
     }
   } else {
