@@ -47,6 +47,82 @@ int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, 
   return -static_cast<int32_t>(mb.lat.size() - 1);
 }
 
+// A set for `count` carriers, or room for them in a list (its ref is returned;
+// `cursor` is where the list's first carrier goes).
+int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor) {
+  const size_t words = static_cast<size_t>(mb.words);
+  if (count * kDenseShare >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
+    mb.bits.resize(mb.bits.size() + words, 0);
+    return sets++;
+  }
+  cursor = static_cast<int32_t>(mb.lpos.size());
+  mb.lpos.resize(mb.lpos.size() + static_cast<size_t>(count));
+  mb.lat.push_back(static_cast<int32_t>(mb.lpos.size()));
+  return -static_cast<int32_t>(mb.lat.size() - 1);
+}
+
+// Work arrays of one segment's sets built by counting: for each number of the
+// segment's range (and run, for dam counts), its carriers, then its ref and where
+// its next list carrier goes.
+struct Counting {
+  std::vector<int32_t> count[2], ref[2], cursor[2];
+  void size(size_t range) {
+    for (int r = 0; r < 2; ++r) {
+      if (count[r].size() < range) {
+        count[r].assign(range, 0);
+        ref[r].assign(range, kNone);
+        cursor[r].assign(range, 0);
+      }
+    }
+  }
+};
+
+// The sets and lists of one segment from the candidates' numbers v1[m], v2[m] in
+// lo..lo + range - 1, without sorting: the carriers of each number are counted, each
+// number gets its set or list in increasing order, and the candidates are then put
+// in, in increasing order. The same sets, lists and refs as the sorted way.
+template <class T>
+void count_segment(MaleBits& mb, const T* v1, const T* v2, int32_t lo, size_t range, Counting& cw, int32_t& sets) {
+  cw.size(range);
+  const int32_t runs = mb.sum ? 2 : 1;
+  for (int32_t m = 0; m < mb.nmales; ++m) {
+    ++cw.count[0][static_cast<size_t>(v1[m] - lo)];
+    if (mb.sum) {
+      ++cw.count[1][static_cast<size_t>(v2[m] - lo)];
+    } else if (v2[m] != v1[m]) {
+      ++cw.count[0][static_cast<size_t>(v2[m] - lo)];
+    }
+  }
+  for (size_t d = 0; d < range; ++d) {
+    if (cw.count[0][d] == 0 && (!mb.sum || cw.count[1][d] == 0)) continue;
+    mb.val.push_back(lo + static_cast<int32_t>(d));
+    for (int32_t r = 0; r < runs; ++r) {
+      const int32_t c = cw.count[r][d];
+      cw.ref[r][d] = c > 0 ? new_carriers(mb, c, sets, cw.cursor[r][d]) : kNone;
+      (r == 0 ? mb.ref : mb.ref2).push_back(cw.ref[r][d]);
+    }
+  }
+  const size_t words = static_cast<size_t>(mb.words);
+  auto put = [&](int r, size_t d, int32_t m) {
+    const int32_t ref = cw.ref[r][d];
+    if (ref >= 0) {
+      mb.bits[static_cast<size_t>(ref) * words + static_cast<size_t>(m >> 6)] |= uint64_t{1} << (m & 63);
+    } else {
+      mb.lpos[static_cast<size_t>(cw.cursor[r][d]++)] = m;
+    }
+  };
+  for (int32_t m = 0; m < mb.nmales; ++m) {
+    const size_t d1 = static_cast<size_t>(v1[m] - lo), d2 = static_cast<size_t>(v2[m] - lo);
+    put(0, d1, m);
+    if (mb.sum) {
+      put(1, d2, m);
+    } else if (d2 != d1) {
+      put(0, d2, m);
+    }
+  }
+  for (int32_t r = 0; r < runs; ++r) std::fill_n(cw.count[r].begin(), range, 0);
+}
+
 // Orders keys[0..) by number and run, keeping the positions increasing within each
 // (they were added in increasing order): a counting sort over the numbers' range
 // when it is short, else a full sort.
@@ -77,33 +153,51 @@ constexpr int32_t kGather = 16;
 // either run (each candidate once). Dam counts (mb.sum): one per number and run.
 template <class T>
 void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
-  std::vector<std::vector<uint64_t>> keys(kGather);
-  for (auto& k : keys) k.reserve(static_cast<size_t>(mb.nmales) * 2);
+  std::vector<uint64_t> keys;
+  const size_t nm = static_cast<size_t>(mb.nmales);
+  // The candidates' numbers of the segments gathered, run by run.
+  std::vector<T> nums(static_cast<size_t>(kGather) * 2 * nm);
   std::vector<uint64_t> tmp;
   std::vector<int32_t> bucket;
+  Counting cw;
   mb.at.assign(1, 0);
   mb.lat.assign(1, 0);
   mb.bits.reserve(kSetBudget / 8 + static_cast<size_t>(mb.words));  // address space only until written
   int32_t sets = 0;
   for (int32_t s0 = 0; s0 < mb.n; s0 += kGather) {
     const int32_t ns = std::min(kGather, mb.n - s0);
-    for (int32_t i = 0; i < ns; ++i) keys[static_cast<size_t>(i)].clear();
     for (int32_t m = 0; m < mb.nmales; ++m) {
       const T* c1 = st.runs<T>(cand[m].g, 1) + s0;
       const T* c2 = c1 + st.hapstride;
       for (int32_t i = 0; i < ns; ++i) {
-        std::vector<uint64_t>& k = keys[static_cast<size_t>(i)];
-        if (mb.sum) {
-          k.push_back(key(c1[i], 1, m));
-          k.push_back(key(c2[i], 2, m));
-        } else {
-          k.push_back(key(c1[i], 1, m));
-          if (c2[i] != c1[i]) k.push_back(key(c2[i], 1, m));
-        }
+        nums[(2 * static_cast<size_t>(i)) * nm + static_cast<size_t>(m)] = c1[i];
+        nums[(2 * static_cast<size_t>(i) + 1) * nm + static_cast<size_t>(m)] = c2[i];
       }
     }
     for (int32_t si = 0; si < ns; ++si) {
-      std::vector<uint64_t>& k = keys[static_cast<size_t>(si)];
+      const T* v1 = nums.data() + 2 * static_cast<size_t>(si) * nm;
+      const T* v2 = v1 + nm;
+      const auto [lo1, hi1] = std::minmax_element(v1, v1 + nm);
+      const auto [lo2, hi2] = std::minmax_element(v2, v2 + nm);
+      const int64_t lo = std::min<int64_t>(*lo1, *lo2);
+      const int64_t range = std::max<int64_t>(*hi1, *hi2) - lo + 1;
+      if (range <= 8 * static_cast<int64_t>(nm) + 4096) {
+        count_segment(mb, v1, v2, static_cast<int32_t>(lo), static_cast<size_t>(range), cw, sets);
+        mb.at.push_back(static_cast<int32_t>(mb.val.size()));
+        continue;
+      }
+      // A wide range of numbers: sorted.
+      std::vector<uint64_t>& k = keys;
+      k.clear();
+      for (int32_t m = 0; m < mb.nmales; ++m) {
+        if (mb.sum) {
+          k.push_back(key(v1[m], 1, m));
+          k.push_back(key(v2[m], 2, m));
+        } else {
+          k.push_back(key(v1[m], 1, m));
+          if (v2[m] != v1[m]) k.push_back(key(v2[m], 1, m));
+        }
+      }
       sort_keys(k, tmp, bucket);
       for (size_t i = 0; i < k.size();) {
         const int32_t v = key_value(k[i]);
