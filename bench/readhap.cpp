@@ -29,6 +29,7 @@
 #include "search/state.h"
 #include "store/nhash.h"
 #include "store/store.h"
+#include "text/held.h"
 
 namespace {
 
@@ -92,11 +93,16 @@ int main() {
     filledpriors.open_or_create("hap.filledpriors");
   }
   // As the program does with threads to spare: the haplotype files' lines counted
-  // beside the next phases.
+  // and the haplotype list read beside the next phases, and ../pedigrees.txt read
+  // beside the haplotype phases.
+  const bool beside = omp_get_max_threads() > 1;
   LineCount found_lines, priors_lines;
-  if (omp_get_max_threads() > 1) {
+  Beside list, population;
+  if (beside) {
     found_lines.start(hapfound);
     if (priors) priors_lines.start(foundpriors);
+    TextFile& l = priors ? listpriors : haplist;
+    list.start([&l] { read_haplist(st, l, hapxseg); });
   }
   st.nrec = st.nfile + st.npriors;
   st.maxkey = 2 * st.nrec;
@@ -107,8 +113,13 @@ int main() {
   read_pedigree_priors(st, pedpriors, row);
   link_parents(st, nullptr);
   build_progeny_lists(st);
-  mark_population(st, pedigrees);
-  read_haplist(st, priors ? listpriors : haplist, hapxseg);
+  if (beside) {
+    population.start([] { mark_population(st, pedigrees); });
+    list.give_out();
+  } else {
+    mark_population(st, pedigrees);
+    read_haplist(st, priors ? listpriors : haplist, hapxseg);
+  }
 
   const auto t0 = std::chrono::steady_clock::now();
   const std::clock_t c0 = std::clock();
@@ -120,6 +131,7 @@ int main() {
 
   count_homozygosity(st);
   read_filled(st, hapfilled, priors ? &filledpriors : nullptr);
+  if (beside) population.give_out();
   read_clonekeys(st, clonekeys);
   ScanRows rows;
   build_scan_rows(st, rows);
