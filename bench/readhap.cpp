@@ -95,13 +95,12 @@ int main() {
   // As the program does with threads to spare: the haplotype files' lines counted
   // and the haplotype list read beside the next phases, and ../pedigrees.txt read
   // beside the haplotype phases.
-  const bool beside = omp_get_max_threads() > 1;
   LineCount found_lines, priors_lines;
   Beside list, population;
-  if (beside) {
+  TextFile& l = priors ? listpriors : haplist;
+  if (omp_get_max_threads() > 1) {
     found_lines.start(hapfound);
     if (priors) priors_lines.start(foundpriors);
-    TextFile& l = priors ? listpriors : haplist;
     list.start([&l] { read_haplist(st, l, hapxseg); });
   }
   st.nrec = st.nfile + st.npriors;
@@ -113,12 +112,11 @@ int main() {
   read_pedigree_priors(st, pedpriors, row);
   link_parents(st, nullptr);
   build_progeny_lists(st);
-  if (beside) {
-    population.start([] { mark_population(st, pedigrees); });
+  if (!list.started() || !population.start([] { mark_population(st, pedigrees); })) mark_population(st, pedigrees);
+  if (list.started()) {
     list.give_out();
   } else {
-    mark_population(st, pedigrees);
-    read_haplist(st, priors ? listpriors : haplist, hapxseg);
+    read_haplist(st, l, hapxseg);
   }
 
   const auto t0 = std::chrono::steady_clock::now();
@@ -131,7 +129,7 @@ int main() {
 
   count_homozygosity(st);
   read_filled(st, hapfilled, priors ? &filledpriors : nullptr);
-  if (beside) population.give_out();
+  if (population.started()) population.give_out();
   read_clonekeys(st, clonekeys);
   ScanRows rows;
   build_scan_rows(st, rows);

@@ -201,7 +201,7 @@ int run(int argc, char** argv, bool refscan) {
     found_lines.start(f.hapfound);
     if (priors) priors_lines.start(f.hapfoundpriors);
     TextFile& list = priors ? f.haplistpriors : f.haplist;
-    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });
+    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });  // else read in its place
   }
 
   if (st.nfile > kMaxRows - st.npriors) {
@@ -243,9 +243,7 @@ int run(int argc, char** argv, bool refscan) {
   // hold their lines and failures meanwhile, so that all come out in the run's order.
   Beside population;
   Held later;
-  if (haplist.started()) {
-    population.start([&st, &f] { mark_population(st, f.pedigrees); });
-  } else {
+  if (!haplist.started() || !population.start([&st, &f] { mark_population(st, f.pedigrees); })) {
     mark_population(st, f.pedigrees);
   }
   {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,16 +68,24 @@ class Beside {
   Beside& operator=(const Beside&) = delete;
   ~Beside();
 
+  // Starts the phase; false when no thread could be made (the caller then runs the
+  // phase itself).
   template <class F>
-  void start(F&& phase) {
-    thread_ = std::thread([this, phase]() mutable {
-      HoldHere hold(&held_);
-      try {
-        phase();
-      } catch (const HeldEnd&) {
-      }
-    });
+  bool start(F&& phase) {
     enlist(this);
+    try {
+      thread_ = std::thread([this, phase]() mutable {
+        HoldHere hold(&held_);
+        try {
+          phase();
+        } catch (const HeldEnd&) {
+        }
+      });
+    } catch (const std::system_error&) {
+      wait();
+      return false;
+    }
+    return true;
   }
   bool started() const { return thread_.joinable(); }
   void give_out();
