@@ -246,7 +246,9 @@ void build_lut(MaleBits& mb) {
     mb.seglut[i] = {mb.lut0[i], mb.lo[i], mb.span[i]};
   }
   mb.lutref.resize(mb.lut.size());
-  for (size_t k = 0; k < mb.lut.size(); ++k) mb.lutref[k] = mb.lut[k] < 0 ? kNone : mb.ref[static_cast<size_t>(mb.lut[k])];
+  for (size_t k = 0; k < mb.lut.size(); ++k) {
+    mb.lutref[k] = mb.lut[k] < 0 ? kNone : mb.ref[static_cast<size_t>(mb.lut[k])];
+  }
 }
 
 void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBits& mb) {

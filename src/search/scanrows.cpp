@@ -66,11 +66,14 @@ void count_homo(const Store& st, std::vector<int32_t>& homo, int32_t& stride) {
   }
 }
 
-// The daughter walks of every parent, and the sire-side sib walks of the sires of
-// genotyped animals.
-void build_all_walks(const Store& st, ScanRows& rows) {
+// The daughter walks of every parent.
+void build_daughter_walks(const Store& st, ScanRows& rows) {
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
   build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
+}
+
+// The sire-side sib walks of the sires of genotyped animals.
+void build_sib_walks(const Store& st, ScanRows& rows) {
   std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
   for (int32_t g = 1; g <= st.ngeno; ++g) {
     const int32_t r = st.grow[static_cast<size_t>(g)];
@@ -95,29 +98,31 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
   }
 
-  // The two kinds of sets and the walks are built side by side when the run has
-  // threads for it; a failure inside a thread is handed on to the caller.
-  std::exception_ptr fault[3];
+  // The two kinds of sets and the two kinds of walks are built side by side when the
+  // run has threads for it, the longest first (the female sets, usually); a failure
+  // inside a thread is handed on to the caller.
+  std::exception_ptr fault[4];
+  auto guarded = [&fault](int i, auto&& build) {
+    try {
+      build();
+    } catch (...) {
+      fault[i] = std::current_exception();
+    }
+  };
 #pragma omp parallel sections
   {
 #pragma omp section
-    try {
-      build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
-    } catch (...) {
-      fault[0] = std::current_exception();
-    }
-#pragma omp section
-    try {
+    guarded(0, [&] {
       build_female_bits(st, rows.females.data(), static_cast<int32_t>(rows.females.size()), rows.fbits);
-    } catch (...) {
-      fault[1] = std::current_exception();
-    }
+    });
 #pragma omp section
-    try {
-      build_all_walks(st, rows);
-    } catch (...) {
-      fault[2] = std::current_exception();
-    }
+    guarded(1, [&] {
+      build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
+    });
+#pragma omp section
+    guarded(2, [&] { build_daughter_walks(st, rows); });
+#pragma omp section
+    guarded(3, [&] { build_sib_walks(st, rows); });
   }
   for (const std::exception_ptr& f : fault) {
     if (f) std::rethrow_exception(f);
