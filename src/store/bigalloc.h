@@ -1,7 +1,10 @@
-// Allocator of the large tables. Blocks of 4 MiB and more are mapped directly and,
+// Allocator of the large tables. Blocks of 2 MiB and more are mapped directly and,
 // where the system allows, backed by 2 MiB pages: a table of a few hundred MB then
 // costs a few hundred page faults to fill instead of tens of thousands, and the
-// scans' random reads over it miss the address cache less often.
+// scans' random reads over it miss the address cache less often. (On a virtual
+// machine a page fault can cost several times the zeroing of a 4 KB page, so even a
+// table of a few MB fills faster in large pages; its last page may hold less than
+// 2 MiB of it.)
 //
 // Every block comes zero-filled, so a new element is left as it is (zero) instead of
 // being written: a table sized for more records than the input holds takes memory
@@ -26,7 +29,7 @@ template <class T>
 struct BigAlloc {
   static_assert(std::is_arithmetic_v<T>, "tables of plain numbers only");
   using value_type = T;
-  static constexpr size_t kBig = size_t{4} << 20;
+  static constexpr size_t kBig = size_t{2} << 20;
   static constexpr size_t kPage = size_t{2} << 20;
 
   BigAlloc() = default;
