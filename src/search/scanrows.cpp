@@ -25,9 +25,10 @@ namespace {
 // For every parent p with want(p): the members of p's progeny list of kind `kind`
 // as a walk meets them, keeping those with keep(p, k).
 template <class Want, class Keep>
-void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep) {
+void build_walks(const Store& st, Walks& w, int kind, Want want, Keep keep, size_t most) {
   w.at.assign(static_cast<size_t>(st.nrec) + 2, 0);
   w.rows.clear();
+  w.rows.reserve(most);
   for (int32_t p = 0; p <= st.nrec; ++p) {
     w.at[static_cast<size_t>(p)] = static_cast<int32_t>(w.rows.size());
     if (p == 0 || !want(p)) continue;
@@ -69,7 +70,8 @@ void count_homo(const Store& st, std::vector<int32_t>& homo, int32_t& stride) {
 // The daughter walks of every parent.
 void build_daughter_walks(const Store& st, ScanRows& rows) {
   auto genotyped = [&st](int32_t, int32_t k) { return st.genoidx(k) != 0; };
-  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped);
+  // A genotyped row is a daughter in at most two walks: her sire's and her dam's.
+  build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped, 2 * static_cast<size_t>(st.gcap));
 }
 
 // The sire-side sib walks of the sires of genotyped animals.
@@ -82,7 +84,7 @@ void build_sib_walks(const Store& st, ScanRows& rows) {
   for (int kind = 2; kind <= 3; ++kind) {
     build_walks(
         st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
-        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; });
+        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; }, static_cast<size_t>(st.gcap));
   }
 }
 
