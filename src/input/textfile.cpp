@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 #include <unistd.h>
 
@@ -14,8 +15,13 @@ namespace tav {
 
 namespace {
 // Read size, and the buffer's first size (it grows for longer lines). The run keeps
-// a dozen files open to its end, so a small buffer each keeps memory for the tables.
+// a dozen files open to its end, so a small buffer each keeps memory for the tables;
+// a file of kLargeFile bytes or more gets kLargeChunk, which takes a quarter of the
+// reads (each a system call) and still stays in the processor's second-level cache
+// while its lines are parsed.
 constexpr size_t kChunk = 1 << 16;
+constexpr size_t kLargeChunk = 1 << 18;
+constexpr off_t kLargeFile = off_t{4} << 20;
 }
 
 TextFile::~TextFile() {
@@ -28,7 +34,9 @@ void TextFile::open_or_create(const std::string& path) {
   if (fd_ < 0) {
     input_error(path, 0, std::string("cannot open: ") + std::strerror(errno));
   }
-  grow(kChunk);
+  struct stat sb {};
+  const bool large = ::fstat(fd_, &sb) == 0 && sb.st_size >= kLargeFile;
+  grow(large ? kLargeChunk : kChunk);
 }
 
 void TextFile::grow(size_t size) {
