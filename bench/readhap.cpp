@@ -52,7 +52,7 @@ size_t walk_bytes(const tav::Walks& w) { return bytes(w.at) + bytes(w.rows); }
 
 size_t set_bytes(const tav::MaleBits& b) {
   return bytes(b.at) + bytes(b.val) + bytes(b.ref) + bytes(b.ref2) + bytes(b.bits) + bytes(b.lat) + bytes(b.lpos) +
-         bytes(b.lut) + bytes(b.lut0) + bytes(b.lo) + bytes(b.span);
+         bytes(b.lut) + bytes(b.seglut);
 }
 
 size_t scan_bytes(const tav::ScanRows& r) {

@@ -30,23 +30,6 @@ int32_t key_value(uint64_t k) { return static_cast<int32_t>(static_cast<uint32_t
 int key_run(uint64_t k) { return 1 + static_cast<int>((k >> 31) & 1u); }
 int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
 
-// The set or the list of the carriers keys[i..j); returns its ref.
-int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, size_t j, int32_t& sets) {
-  const size_t words = static_cast<size_t>(mb.words);
-  if (static_cast<int64_t>(j - i) * kDenseShare >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
-    mb.bits.resize(mb.bits.size() + words, 0);
-    uint64_t* set = mb.bits.data() + mb.bits.size() - words;
-    for (size_t k = i; k < j; ++k) {
-      const int32_t m = key_pos(keys[k]);
-      set[m >> 6] |= uint64_t{1} << (m & 63);
-    }
-    return sets++;
-  }
-  for (size_t k = i; k < j; ++k) mb.lpos.push_back(key_pos(keys[k]));
-  mb.lat.push_back(static_cast<int32_t>(mb.lpos.size()));
-  return -static_cast<int32_t>(mb.lat.size() - 1);
-}
-
 // A set for `count` carriers, or room for them in a list (its ref is returned;
 // `cursor` is where the list's first carrier goes).
 int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor) {
@@ -59,6 +42,24 @@ int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor
   mb.lpos.resize(mb.lpos.size() + static_cast<size_t>(count));
   mb.lat.push_back(static_cast<int32_t>(mb.lpos.size()));
   return -static_cast<int32_t>(mb.lat.size() - 1);
+}
+
+// Puts carrier m into the set `ref`, or into its list at `cursor` (then moved on).
+void put_carrier(MaleBits& mb, int32_t ref, int32_t& cursor, int32_t m) {
+  if (ref >= 0) {
+    mb.bits[static_cast<size_t>(ref) * static_cast<size_t>(mb.words) + static_cast<size_t>(m >> 6)] |=
+        uint64_t{1} << (m & 63);
+  } else {
+    mb.lpos[static_cast<size_t>(cursor++)] = m;
+  }
+}
+
+// The set or the list of the carriers keys[i..j); returns its ref.
+int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, size_t j, int32_t& sets) {
+  int32_t cursor = 0;
+  const int32_t ref = new_carriers(mb, static_cast<int64_t>(j - i), sets, cursor);
+  for (size_t k = i; k < j; ++k) put_carrier(mb, ref, cursor, key_pos(keys[k]));
+  return ref;
 }
 
 // Work arrays of one segment's sets built by counting: for each number of the
@@ -102,15 +103,7 @@ void count_segment(MaleBits& mb, const T* v1, const T* v2, int32_t lo, size_t ra
       (r == 0 ? mb.ref : mb.ref2).push_back(cw.ref[r][d]);
     }
   }
-  const size_t words = static_cast<size_t>(mb.words);
-  auto put = [&](int r, size_t d, int32_t m) {
-    const int32_t ref = cw.ref[r][d];
-    if (ref >= 0) {
-      mb.bits[static_cast<size_t>(ref) * words + static_cast<size_t>(m >> 6)] |= uint64_t{1} << (m & 63);
-    } else {
-      mb.lpos[static_cast<size_t>(cw.cursor[r][d]++)] = m;
-    }
-  };
+  auto put = [&](int r, size_t d, int32_t m) { put_carrier(mb, cw.ref[r][d], cw.cursor[r][d], m); };
   for (int32_t m = 0; m < mb.nmales; ++m) {
     const size_t d1 = static_cast<size_t>(v1[m] - lo), d2 = static_cast<size_t>(v2[m] - lo);
     put(0, d1, m);
@@ -225,29 +218,21 @@ void build_lut(MaleBits& mb) {
   }
   if (cells > 8 * static_cast<int64_t>(mb.val.size()) + 4096) return;
   mb.lut.assign(static_cast<size_t>(cells), -1);
-  mb.lut0.assign(static_cast<size_t>(mb.n), 0);
-  mb.lo.assign(static_cast<size_t>(mb.n), 0);
-  mb.span.assign(static_cast<size_t>(mb.n), 0);
+  mb.seglut.assign(static_cast<size_t>(mb.n), MaleBits::SegLut{0, 0, 0});
   int32_t at = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const int32_t a = mb.at[static_cast<size_t>(s)], b = mb.at[static_cast<size_t>(s) + 1];
-    mb.lut0[static_cast<size_t>(s)] = at;
+    MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
+    l.at = at;
     if (b == a) continue;
-    const int32_t lo = mb.val[static_cast<size_t>(a)];
-    mb.lo[static_cast<size_t>(s)] = lo;
-    mb.span[static_cast<size_t>(s)] = mb.val[static_cast<size_t>(b) - 1] - lo + 1;
-    for (int32_t i = a; i < b; ++i) mb.lut[static_cast<size_t>(at + mb.val[static_cast<size_t>(i)] - lo)] = i;
-    at += mb.span[static_cast<size_t>(s)];
+    l.lo = mb.val[static_cast<size_t>(a)];
+    l.span = mb.val[static_cast<size_t>(b) - 1] - l.lo + 1;
+    for (int32_t i = a; i < b; ++i) mb.lut[static_cast<size_t>(at + mb.val[static_cast<size_t>(i)] - l.lo)] = i;
+    at += l.span;
   }
-  if (mb.sum) return;
-  mb.seglut.resize(static_cast<size_t>(mb.n));
-  for (int32_t s = 0; s < mb.n; ++s) {
-    const size_t i = static_cast<size_t>(s);
-    mb.seglut[i] = {mb.lut0[i], mb.lo[i], mb.span[i]};
-  }
-  mb.lutref.resize(mb.lut.size());
-  for (size_t k = 0; k < mb.lut.size(); ++k) {
-    mb.lutref[k] = mb.lut[k] < 0 ? kNone : mb.ref[static_cast<size_t>(mb.lut[k])];
+  // The shared counts need only the ref: the cell holds it, one read less.
+  if (!mb.sum) {
+    for (int32_t& c : mb.lut) c = c < 0 ? kNone : mb.ref[static_cast<size_t>(c)];
   }
 }
 
@@ -278,12 +263,19 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
   mb.lpos.shrink_to_fit();
 }
 
-// Index in val/ref of number v on segment s, or -1.
+// The lookup cell of number v on segment s, or -1 outside the segment's range.
+[[gnu::always_inline]] inline int64_t cell(const MaleBits& mb, int32_t s, int32_t v) {
+  const MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
+  const uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(v) - l.lo);
+  return d < static_cast<uint32_t>(l.span) ? static_cast<int64_t>(l.at) + d : -1;
+}
+
+// Index in val/ref of number v on segment s, or -1 (the dam counts' sets, whose
+// lookup cells hold indexes).
 int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
   if (!mb.lut.empty()) {
-    const int64_t d = static_cast<int64_t>(v) - mb.lo[static_cast<size_t>(s)];
-    if (d < 0 || d >= mb.span[static_cast<size_t>(s)]) return -1;
-    return mb.lut[static_cast<size_t>(mb.lut0[static_cast<size_t>(s)] + d)];
+    const int64_t c = cell(mb, s, v);
+    return c < 0 ? -1 : mb.lut[static_cast<size_t>(c)];
   }
   const int32_t* first = mb.val.data() + mb.at[static_cast<size_t>(s)];
   const int32_t* last = mb.val.data() + mb.at[static_cast<size_t>(s) + 1];
@@ -293,10 +285,9 @@ int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
 
 // The ref of number v on segment s (kNone when no male carries it).
 [[gnu::always_inline]] inline int32_t ref_of(const MaleBits& mb, int32_t s, int32_t v) {
-  if (!mb.lutref.empty()) {
-    const MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
-    const uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(v) - l.lo);
-    return d < static_cast<uint32_t>(l.span) ? mb.lutref[static_cast<size_t>(l.at) + d] : kNone;
+  if (!mb.lut.empty()) {
+    const int64_t c = cell(mb, s, v);
+    return c < 0 ? kNone : mb.lut[static_cast<size_t>(c)];
   }
   const int32_t i = find(mb, s, v);
   return i < 0 ? kNone : mb.ref[static_cast<size_t>(i)];

@@ -30,18 +30,16 @@ struct MaleBits {
   std::vector<int32_t> at, val, ref, ref2;
   Table<uint64_t> bits;  // the bit sets, then one set of zeros
   std::vector<int32_t> lat, lpos;
-  // Direct lookup where the numbers of each segment span a short range: the index
-  // in val/ref of number v on segment s is lut[lat0[s] + v - lo[s]] (-1 none) for
-  // lo[s] <= v < lo[s] + span[s]. Empty when the ranges are too wide.
-  std::vector<int32_t> lut, lut0, lo, span;
-  // For the shared counts: per segment (first cell, lowest number, span) together,
-  // and the ref itself in each cell (kNone for none), so a number's set or list is
-  // found with two reads.
+  // Direct lookup where the numbers of each segment span a short range: number v of
+  // segment s has cell lut[at + v - lo] for lo <= v < lo + span (seglut[s]). The cell
+  // holds the number's ref for the shared counts (kNone where no candidate carries
+  // it), so a set or list is found with two reads; for the dam counts, which take
+  // ref and ref2, its index in val (-1 none). Empty when the ranges are too wide.
   struct SegLut {
     int32_t at, lo, span;
   };
   std::vector<SegLut> seglut;
-  std::vector<int32_t> lutref;
+  std::vector<int32_t> lut;
 
   bool built() const { return nmales > 0; }
   const uint64_t* zeros() const { return bits.data() + bits.size() - static_cast<size_t>(words); }
