@@ -100,11 +100,17 @@ inline int32_t listed_upto(const std::vector<ScanRow>& list, int32_t maxk) {
   return static_cast<int32_t>(it - list.begin());
 }
 
-// List position of row k, or -1 when the list lacks it.
-inline int32_t list_pos(const std::vector<ScanRow>& list, int32_t k) {
+// Position of the first entry with a row of at least k (the list's size if none).
+inline int32_t first_row_at(const std::vector<ScanRow>& list, int32_t k) {
   const auto it =
       std::lower_bound(list.begin(), list.end(), k, [](const ScanRow& r, int32_t row) { return r.row < row; });
-  return it != list.end() && it->row == k ? static_cast<int32_t>(it - list.begin()) : -1;
+  return static_cast<int32_t>(it - list.begin());
+}
+
+// List position of row k, or -1 when the list lacks it.
+inline int32_t list_pos(const std::vector<ScanRow>& list, int32_t k) {
+  const int32_t at = first_row_at(list, k);
+  return at < static_cast<int32_t>(list.size()) && list[static_cast<size_t>(at)].row == k ? at : -1;
 }
 
 // visit_rows for a ranking into the three best whose counts of the listed rows are
@@ -121,10 +127,9 @@ void visit_counted(const Store& st, const std::vector<ScanRow>& list, const int3
   const int32_t k2 = keep2 > 0 ? list_pos(list, keep2) : -1;
   // The exception goes in before the first entry of a higher row, unless listed.
   int32_t excat = -1;
-  if (exc > 0 && exc <= maxk && list_pos(list, exc) < 0) {
-    const auto it =
-        std::lower_bound(list.begin(), list.begin() + p, exc, [](const ScanRow& r, int32_t row) { return r.row < row; });
-    excat = static_cast<int32_t>(it - list.begin());
+  if (exc > 0 && exc <= maxk) {
+    const int32_t at = first_row_at(list, exc);  // at most p, as exc <= maxk
+    if (at == p || list[static_cast<size_t>(at)].row != exc) excat = at;
   }
   int32_t f = floor();
   auto run = [&](int32_t from, int32_t to) {
