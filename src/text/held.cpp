@@ -1,5 +1,6 @@
 #include "text/held.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -17,12 +18,8 @@ std::vector<Beside*> g_running;
 
 void delist(Beside* b) {
   std::lock_guard<std::mutex> lk(g_mu);
-  for (size_t i = 0; i < g_running.size(); ++i) {
-    if (g_running[i] == b) {
-      g_running.erase(g_running.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
-  }
+  const auto it = std::find(g_running.begin(), g_running.end(), b);
+  if (it != g_running.end()) g_running.erase(it);
 }
 
 }  // namespace
