@@ -174,9 +174,10 @@ const CatLine& store_line(Store& st, TextFile& f, std::string_view line, const L
 // last one read stays, as if each had overwritten the one before.
 void finish_catalogue(Store& st) {
   auto& cat = st.catalogue;
-  std::stable_sort(cat.begin(), cat.end(), [](const CatLine& a, const CatLine& b) {
+  auto before = [](const CatLine& a, const CatLine& b) {
     return a.segment != b.segment ? a.segment < b.segment : a.hapno < b.hapno;
-  });
+  };
+  if (!std::is_sorted(cat.begin(), cat.end(), before)) std::stable_sort(cat.begin(), cat.end(), before);
   size_t kept = 0;
   for (size_t i = 0; i < cat.size(); ++i) {
     const bool last = i + 1 == cat.size() || cat[i + 1].segment != cat[i].segment ||
@@ -184,7 +185,6 @@ void finish_catalogue(Store& st) {
     if (last) cat[kept++] = cat[i];
   }
   cat.resize(kept);
-  cat.shrink_to_fit();
 }
 
 // The line as read, then up to 50 of its allele digits.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/bigalloc.h"
+
 namespace tav {
 
 class TextFile {
@@ -51,7 +53,7 @@ class TextFile {
   std::string name_;
   int fd_ = -1;
   bool mem_ = false;
-  std::vector<char> buf_;
+  Table<char> buf_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
   long lineno_ = 0;

@@ -66,7 +66,7 @@ int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, 
 // segment's range (and run, for dam counts), its carriers, then its ref and where
 // its next list carrier goes.
 struct Counting {
-  std::vector<int32_t> count[2], ref[2], cursor[2];
+  Table<int32_t> count[2], ref[2], cursor[2];
   void size(size_t range) {
     for (int r = 0; r < 2; ++r) {
       if (count[r].size() < range) {
@@ -149,7 +149,7 @@ void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
   std::vector<uint64_t> keys;
   const size_t nm = static_cast<size_t>(mb.nmales);
   // The candidates' numbers of the segments gathered, run by run.
-  std::vector<T> nums(static_cast<size_t>(kGather) * 2 * nm);
+  Table<T> nums(static_cast<size_t>(kGather) * 2 * nm);
   std::vector<uint64_t> tmp;
   std::vector<int32_t> bucket;
   Counting cw;
@@ -255,12 +255,8 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
     mb = MaleBits{};  // an aid only: without it the scans count each candidate
     return;
   }
-  // The sets stay where they were built: the reserved part never written takes no
-  // memory, and a copy would cost as much as the sets.
-  mb.val.shrink_to_fit();
-  mb.ref.shrink_to_fit();
-  mb.ref2.shrink_to_fit();
-  mb.lpos.shrink_to_fit();
+  // The sets and lists stay where they were built: a copy at their exact size would
+  // cost about as much as building them.
 }
 
 // The lookup cell of number v on segment s, or -1 outside the segment's range.

@@ -27,9 +27,9 @@ struct MaleBits {
   // Segment s (0-based): numbers val[at[s] .. at[s+1]), increasing, each with
   // ref >= 0 its bit set bits[ref * words ...], or ref < 0 its list -ref - 1:
   // positions lpos[lat[i] .. lat[i+1]), increasing.
-  std::vector<int32_t> at, val, ref, ref2;
+  Table<int32_t> at, val, ref, ref2;
   Table<uint64_t> bits;  // the bit sets, then one set of zeros
-  std::vector<int32_t> lat, lpos;
+  Table<int32_t> lat, lpos;
   // Direct lookup where the numbers of each segment span a short range: number v of
   // segment s has cell lut[at + v - lo] for lo <= v < lo + span (seglut[s]). The cell
   // holds the number's ref for the shared counts (kNone where no candidate carries
@@ -38,8 +38,8 @@ struct MaleBits {
   struct SegLut {
     int32_t at, lo, span;
   };
-  std::vector<SegLut> seglut;
-  std::vector<int32_t> lut;
+  Table<SegLut> seglut;
+  Table<int32_t> lut;
 
   bool built() const { return nmales > 0; }
   const uint64_t* zeros() const { return bits.data() + bits.size() - static_cast<size_t>(words); }
@@ -64,9 +64,9 @@ void build_female_bits(const Store& st, const ScanRow* females, int32_t nfemales
 struct BitWork {
   // Per segment: the two sets of the animal's numbers (a1, a2), or the four sets of
   // a dam count (a1, four per segment).
-  std::vector<const uint64_t*> a1, a2;
-  std::vector<uint64_t> planes;         // bit-sliced counters
-  std::vector<int32_t> count;           // per list position
+  Table<const uint64_t*> a1, a2;
+  Table<uint64_t> planes;               // bit-sliced counters
+  Table<int32_t> count;                 // per list position
 
   void create(const MaleBits& mb);
 };

@@ -50,7 +50,7 @@ void homo_blocks(const T* a, const T* b, int32_t n, int32_t* out) {
   }
 }
 
-void count_homo(const Store& st, std::vector<int32_t>& homo, int32_t& stride) {
+void count_homo(const Store& st, Table<int32_t>& homo, int32_t& stride) {
   const int32_t n = std::max(st.xseg - 1, 0);
   stride = (n + kBoundBlock - 1) / kBoundBlock + 1;
   // Every index a table holds: the animal of an unpaired last haplotype line has an

@@ -23,8 +23,8 @@ struct ScanRow {
 // The genotyped members of a progeny walk for each parent row p, in walk order:
 // rows[at[p] .. at[p + 1]). A walk is taken once here instead of once per animal.
 struct Walks {
-  std::vector<int32_t> at;  // rows 0..nrec+1; empty when the walks were not built
-  std::vector<ScanRow> rows;
+  Table<int32_t> at;  // rows 0..nrec+1; empty when the walks were not built
+  Table<ScanRow> rows;
 
   const ScanRow* begin(int32_t p) const { return rows.data() + at[static_cast<size_t>(p)]; }
   const ScanRow* end(int32_t p) const { return rows.data() + at[static_cast<size_t>(p) + 1]; }
@@ -44,7 +44,7 @@ struct ScanRows {
   // Per genotyped index g (1..gcap), at homo[g * homo_stride + b]: the autosomal
   // segments from block b of kBoundBlock segments on (b = 0..blocks) with the same
   // number on both runs; b = 0 is all of them, b = blocks none.
-  std::vector<int32_t> homo;
+  Table<int32_t> homo;
   int32_t homo_stride = 1;
   const int32_t* homo_of(int32_t g) const {
     return homo.data() + static_cast<size_t>(g) * static_cast<size_t>(homo_stride);

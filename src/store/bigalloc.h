@@ -4,7 +4,9 @@
 // scans' random reads over it miss the address cache less often. (On a virtual
 // machine a page fault can cost several times the zeroing of a 4 KB page, so even a
 // table of a few MB fills faster in large pages; its last page may hold less than
-// 2 MiB of it.)
+// 2 MiB of it.) Blocks from 64 KB up to 2 MiB are carved from shared slabs in large
+// pages (store/slab.h), so the many tables of a few hundred KB fill in large pages
+// too without each wasting most of one.
 //
 // Every block comes zero-filled, so a new element is left as it is (zero) instead of
 // being written: a table sized for more records than the input holds takes memory
@@ -19,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/slab.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -27,7 +31,10 @@ namespace tav {
 
 template <class T>
 struct BigAlloc {
-  static_assert(std::is_arithmetic_v<T>, "tables of plain numbers only");
+  // Plain numbers, or records of them without initializers, whose value-initialized
+  // form is all zero bytes, as a block comes.
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
+                "tables of plain numbers only");
   using value_type = T;
   static constexpr size_t kBig = size_t{2} << 20;
   static constexpr size_t kPage = size_t{2} << 20;
@@ -47,6 +54,9 @@ struct BigAlloc {
       return static_cast<T*>(p);
     }
 #endif
+    if (bytes >= kSlabMin) {
+      if (void* p = slab_block(bytes)) return static_cast<T*>(p);
+    }
     // calloc leaves fresh pages from the system as they come (zero) instead of
     // writing them.
     void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
@@ -61,6 +71,7 @@ struct BigAlloc {
       return;
     }
 #endif
+    if (bytes >= kSlabMin && slab_free(p, bytes)) return;
     std::free(p);
   }
   static size_t round(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }

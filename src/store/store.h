@@ -47,9 +47,9 @@ using hapnum_t = int32_t;
 
 // A stored line of the haplotype list.
 struct CatLine {
-  int32_t segment = 0, hapno = 0, length = 0;
-  float freq = 0.0f;
-  uint64_t at = 0;  // first allele digit in Store::allelepool
+  int32_t segment, hapno, length;
+  float freq;
+  uint64_t at;  // first allele digit in Store::allelepool
 };
 
 struct Store {
@@ -92,8 +92,8 @@ struct Store {
 
   // Haplotype catalogue: read and kept, not used by the search.
   std::vector<int32_t> locus, seglen;  // segments 0..listsegs (0 unused)
-  std::vector<CatLine> catalogue;
-  std::vector<int8_t> allelepool;      // allele digits of every stored line, back to back
+  Table<CatLine> catalogue;
+  Table<int8_t> allelepool;            // allele digits of every stored line, back to back
 
   // Row accessors (r may be -1 where the layout says so).
   char sex(int32_t r) const { return sexv[static_cast<size_t>(r)]; }
