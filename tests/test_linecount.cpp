@@ -1,6 +1,8 @@
 // Counting lines: the vector count against a plain loop, and the count of a file
 // against the reader's own count.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,6 +57,7 @@ TEST(LineCount, FileCountMatchesTheReader) {
       {"blank", "\n\n", 2},
       {"nofinal", "a\nb", 2},
       {"big", big + "\n" + big + "\n" + big, 3},
+      {"bigger", big + "\n" + big + "\n" + big + "\n" + big + "\n\n", 5},
       {"cr", "a\r\nb\n", -1},
       {"nul", big + std::string(1, '\0') + "\n", -1},
   };
@@ -76,5 +79,16 @@ TEST(LineCount, FileCountMatchesTheReader) {
     LineCount helper;
     helper.start(f);
     EXPECT_EQ(helper.take(), c.lines) << c.name;
+    // The middle mark: at the block start at or below half the file, with the
+    // newlines before it (none for a file of less than two blocks).
+    const LineMark mid = helper.middle();
+    const int64_t block = static_cast<int64_t>(kCountBlock);
+    const int64_t want = static_cast<int64_t>(c.text.size()) / 2 / block * block;
+    if (c.lines < 0 || want == 0) {
+      EXPECT_EQ(mid.offset, -1) << c.name;
+    } else {
+      EXPECT_EQ(mid.offset, want) << c.name;
+      EXPECT_EQ(mid.newlines, std::count(c.text.begin(), c.text.begin() + want, '\n')) << c.name;
+    }
   }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "input/foundhalf.h"
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
@@ -232,30 +233,12 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
   }
 }
 
-// The line's numbers into a 16-bit run when every one fits; false (nothing copied)
-// otherwise. The smallest and largest number come from one branch-free pass that
-// the compiler vectorises.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
-  int32_t lo = 0, hi = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    lo = std::min(lo, from[s]);
-    hi = std::max(hi, from[s]);
-  }
-  if (!fits16(lo) || !fits16(hi)) return false;
-  for (int32_t s = 0; s < n; ++s) to[s] = static_cast<int16_t>(from[s]);
-  return true;
-}
-
 struct Reader {
   Store& st;
   Prefault pages;               // the helper that maps the numbers' pages
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
+  FoundHalf half;               // hap.found's second half, read beside
 
   // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
   bool next(Values& v, HapHead& h) {
@@ -267,18 +250,25 @@ struct Reader {
     return true;
   }
 
-  // Gives the line's pair its genotyped index and stores the numbers.
-  void store(TextFile& f, const HapHead& h, int32_t row) {
+  // Gives the line's pair its genotyped index (returned).
+  int32_t index(TextFile& f, int32_t anim, int32_t row) {
     const int32_t g = c / 2 + c % 2;
     if (g > st.gcap) f.error("more haplotype lines than counted");
     st.gidx[static_cast<size_t>(row) + 1] = g;
-    st.ganim[static_cast<size_t>(g)] = h.anim;
+    st.ganim[static_cast<size_t>(g)] = anim;
     st.grow[static_cast<size_t>(g)] = row;
+    return g;
+  }
+
+  // Gives the line's pair its genotyped index and stores the numbers.
+  void store(TextFile& f, const HapHead& h, int32_t row) {
+    const int32_t g = index(f, h.anim, row);
     const int32_t* from = hapvec.data();
     if (st.narrow) {
       int16_t* to = st.hap16.data() + st.hapat(g, h.pnt);
       pages.reached(to);
       if (copy_narrow(from, h.n, to)) return;
+      half.cancel();  // the table moves
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
@@ -297,11 +287,25 @@ struct Reader {
 
 void say_header() { say_text("      ID  pnt segments  1st 5 haplotypes"); }
 
-void read_found(Reader& rd, TextFile& f) {
+// Takes the lines of the second half as read, and goes on after them.
+void take_half(Reader& rd, TextFile& f) {
+  int64_t offset = 0;
+  long lineno = 0;
+  for (const FoundHalf::Line& l : rd.half.join(offset, lineno)) {
+    rd.st.segs = l.n;
+    ++rd.c;
+    rd.st.newhap[static_cast<size_t>(l.row)] = 1;
+    rd.index(f, l.anim, l.row);
+  }
+  f.go_to(offset, lineno);
+}
+
+void read_found(Reader& rd, TextFile& f, LineMark mid) {
   say_header();
   Store& st = rd.st;
   Values v(f, true);
   if (skip_start(v)) {
+    rd.half.start(st, f, mid, f.lineno(), kEchoLines);
     HapHead h;
     // An animal's two lines follow each other: its row is looked up once.
     int32_t anim = 0, row = 0;
@@ -314,7 +318,13 @@ void read_found(Reader& rd, TextFile& f) {
       st.newhap[static_cast<size_t>(row)] = 1;
       rd.store(f, h, row);
       if (rd.c <= kEchoLines) rd.echo(h);
+      if (rd.half.meets(rd.c, f)) {
+        take_half(rd, f);
+      } else if (rd.half.passed(f)) {
+        rd.half.cancel();
+      }
     }
+    rd.half.cancel();
   }
   say(FreeLine().num(rd.c).text(" records read from hap.found (unit 26)"));
 }
@@ -360,18 +370,18 @@ void check_xseg(const Store& st, const Reader& rd) {
 }  // namespace
 
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines,
-                     int64_t priors_lines) {
+                     int64_t priors_lines, LineMark found_middle) {
   int64_t lines = 0;
   count_lines(found, lines, found_lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
-  Reader rd{st, {}, {}};
+  Reader rd{st, {}, {}, 0, {}};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
   // With threads to spare, the numbers' pages are mapped beside the reading.
   if (omp_get_max_threads() > 1 && st.narrow) {
     rd.pages.start(st.hap16.data(), st.hap16.size() * sizeof(int16_t));
   }
 
-  read_found(rd, found);
+  read_found(rd, found, found_middle);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
 
   say_empty();

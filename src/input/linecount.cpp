@@ -1,6 +1,7 @@
 #include "input/linecount.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,17 +49,19 @@ size_t count_newlines(const char* p, size_t len, bool& dirty) {
   return n;
 }
 
-bool count_fd_lines(int fd, int64_t& lines) {
-  constexpr size_t kRead = size_t{256} << 10;
+bool count_fd_lines(int fd, int64_t& lines, LineMark* mid) {
   std::vector<char> buf;
   try {
-    buf.resize(kRead);
+    buf.resize(kCountBlock);
   } catch (const std::bad_alloc&) {
     return false;
   }
   LineTally tally;
   off_t at = 0;
+  const int64_t want = mid != nullptr ? mid->offset : -1;
+  if (mid != nullptr) mid->offset = -1;
   for (;;) {
+    if (at == want) *mid = {want, tally.newlines};
     const ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
@@ -74,12 +77,16 @@ bool count_fd_lines(int fd, int64_t& lines) {
 void LineCount::start(const TextFile& f) {
   const int fd = f.fd() >= 0 ? ::fcntl(f.fd(), F_DUPFD_CLOEXEC, 0) : -1;
   if (fd < 0) return;
+  // The middle mark lies at the start of a block.
+  struct stat sb {};
+  const int64_t block = static_cast<int64_t>(kCountBlock);
+  const int64_t half = ::fstat(fd, &sb) == 0 ? static_cast<int64_t>(sb.st_size) / 2 / block * block : 0;
   try {
-    result_ = std::async(std::launch::async, [fd] {
-      int64_t lines = -1;
-      if (!count_fd_lines(fd, lines)) lines = -1;
+    result_ = std::async(std::launch::async, [fd, half] {
+      Counted c{-1, {half > 0 ? half : -1, 0}};
+      if (!count_fd_lines(fd, c.lines, &c.mid)) c = {-1, {}};
       ::close(fd);
-      return lines;
+      return c;
     });
   } catch (...) {  // no thread for it: the reader counts
     ::close(fd);
@@ -88,7 +95,9 @@ void LineCount::start(const TextFile& f) {
 
 int64_t LineCount::take() {
   if (!result_.valid()) return -1;
-  return result_.get();
+  const Counted c = result_.get();
+  mid_ = c.mid;
+  return c.lines;
 }
 
 }  // namespace tav

@@ -30,10 +30,21 @@ struct LineTally {
   int64_t lines() const { return newlines + (last != '\n' ? 1 : 0); }
 };
 
+// Bytes counted at a time.
+inline constexpr size_t kCountBlock = size_t{256} << 10;
+
+// A place in a file and the newlines before it.
+struct LineMark {
+  int64_t offset = -1;  // -1: none
+  int64_t newlines = 0;
+};
+
 // Lines of the file open on `fd`, from its start, blank ones included (a final line
 // without newline counts): false when it holds a NUL byte or a carriage return or
-// cannot be read. Positioned reads: the descriptor's offset is not moved.
-bool count_fd_lines(int fd, int64_t& lines);
+// cannot be read. Positioned reads: the descriptor's offset is not moved. With
+// `mid`, the newlines before byte mid->offset are noted there (offset -1 when the
+// count does not pass it at a block's start).
+bool count_fd_lines(int fd, int64_t& lines, LineMark* mid = nullptr);
 
 // The lines of an input file, counted on a helper thread. The helper reads its own
 // copy of the file's descriptor, so the file's reader is not disturbed and the run
@@ -46,9 +57,17 @@ class LineCount {
   // started, a NUL byte or carriage return, a read error; the reader then counts
   // line by line and reports it).
   int64_t take();
+  // After take(): a place near the middle of the file and the newlines before it
+  // (offset -1: none).
+  LineMark middle() const { return mid_; }
 
  private:
-  std::future<int64_t> result_;
+  struct Counted {
+    int64_t lines;
+    LineMark mid;
+  };
+  std::future<Counted> result_;
+  LineMark mid_;
 };
 
 }  // namespace tav

@@ -24,6 +24,15 @@ constexpr size_t kLargeChunk = 1 << 18;
 constexpr off_t kLargeFile = off_t{4} << 20;
 }
 
+namespace {
+// A read at the file offset `at`; on a descriptor that cannot seek (a pipe), the next
+// bytes.
+ssize_t read_at(int fd, char* p, size_t n, int64_t at) {
+  const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(at));
+  return got < 0 && errno == ESPIPE ? ::read(fd, p, n) : got;
+}
+}  // namespace
+
 TextFile::~TextFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -54,16 +63,40 @@ void TextFile::open_text(std::string name, std::string text) {
   buf_.assign(text.begin(), text.end());
   begin_ = 0;
   end_ = buf_.size();
+  at_ = static_cast<int64_t>(end_);
   eof_ = true;
 }
 
+bool TextFile::open_copy(const TextFile& whole, int64_t offset, long lineno) {
+  if (whole.fd_ < 0 || fd_ >= 0 || mem_) return false;
+  if (::lseek(whole.fd_, 0, SEEK_CUR) < 0) return false;  // a pipe
+  fd_ = ::fcntl(whole.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  name_ = whole.name_;
+  grow(whole.buf_.size());
+  go_to(offset, lineno);
+  return true;
+}
+
 void TextFile::rewind() {
-  lineno_ = 0;
-  begin_ = 0;
-  if (mem_) return;
-  end_ = 0;
+  if (mem_) {
+    lineno_ = 0;
+    begin_ = 0;
+    return;
+  }
+  if (::lseek(fd_, 0, SEEK_CUR) < 0) error("cannot rewind");  // a pipe
+  go_to(0, 0);
+}
+
+void TextFile::go_to(int64_t offset, long lineno) {
+  lineno_ = lineno;
+  if (mem_) {
+    begin_ = static_cast<size_t>(offset);
+    return;
+  }
+  begin_ = end_ = 0;
+  at_ = offset;
   eof_ = false;
-  if (::lseek(fd_, 0, SEEK_SET) < 0) error("cannot rewind");
 }
 
 bool TextFile::count_lines(int64_t& lines) {
@@ -73,10 +106,11 @@ bool TextFile::count_lines(int64_t& lines) {
     tally.add(buf_.data(), end_);
   } else {
     for (;;) {
-      const ssize_t got = ::read(fd_, buf_.data(), buf_.size());
+      const ssize_t got = read_at(fd_, buf_.data(), buf_.size(), at_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
       if (got == 0) break;
+      at_ += got;
       tally.add(buf_.data(), static_cast<size_t>(got));
       if (tally.dirty) break;
     }
@@ -96,13 +130,14 @@ bool TextFile::fill() {
   }
   if (end_ == buf_.size()) grow(buf_.size() * 2);
   for (;;) {
-    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    ssize_t got = read_at(fd_, buf_.data() + end_, buf_.size() - end_, at_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
     if (got == 0) {
       eof_ = true;
       return false;
     }
+    at_ += got;
     end_ += static_cast<size_t>(got);
     return true;
   }

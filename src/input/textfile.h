@@ -25,6 +25,10 @@ class TextFile {
   void open_or_create(const std::string& path);
   // Reads from an in-memory text (tests and fuzzing); `name` is used in messages.
   void open_text(std::string name, std::string text);
+  // Reads the file `whole` has open, from byte `offset` on, as line `lineno` + 1,
+  // through a descriptor of its own (so the two readers do not disturb each other).
+  // False when no descriptor could be had or `whole` is a text in memory.
+  bool open_copy(const TextFile& whole, int64_t offset, long lineno);
 
   // Next line; false at end of file.
   bool next(std::string_view& line);
@@ -32,6 +36,10 @@ class TextFile {
   bool skip() { std::string_view l; return next(l); }
   // Back to the start of the file, line count 0.
   void rewind();
+  // The byte offset of the next line.
+  int64_t offset() const { return at_ - static_cast<int64_t>(end_ - begin_); }
+  // On from byte `offset` (a line start) as line `lineno` + 1.
+  void go_to(int64_t offset, long lineno);
   // From the start, the lines of the whole file (blank ones included) in one quick
   // pass over large blocks, then back to the start. False, with `lines` unset, when
   // the file holds a NUL byte or a carriage return (the line-by-line reading then
@@ -55,6 +63,7 @@ class TextFile {
   bool mem_ = false;
   Table<char> buf_;
   size_t begin_ = 0, end_ = 0;
+  int64_t at_ = 0;  // file offset of the byte after buf_[end_ - 1]
   bool eof_ = false;
   long lineno_ = 0;
 };

@@ -1,0 +1,190 @@
+// hap.found's second half read beside the first (two threads): whatever the file
+// holds in either half, the run must read it as one thread does. Each case edits a
+// line in the first or the second half of a population's hap.found and compares the
+// exit status, standard output and both reports of a one-thread and a two-thread
+// run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "popdir.h"
+
+using namespace tavtest;
+
+namespace {
+
+// 600 animals on 500 segments: 40 founders, then animals with a run from their
+// sire and one from their dam. hap.found is about 1.2 MB, so the line count marks a
+// place in its middle (at 512 KB, after the blocks of 256 KB before it).
+Pop population() {
+  Pop p;
+  p.segs = 500;
+  p.xseg = 481;
+  uint32_t seed = 12345;
+  auto rnd = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  auto random_run = [&] {
+    std::vector<int> h(500);
+    for (int& v : h) v = 1 + rnd(6);
+    return h;
+  };
+  for (int a = 1; a <= 600; ++a) {
+    const bool founder = a <= 40;
+    const char sex = a % 2 == 0 ? 'F' : 'M';
+    const int sire = founder ? 0 : 1 + 2 * rnd(20);  // odd: male
+    const int dam = founder ? 0 : 2 + 2 * rnd(20);   // even: female
+    // Some recorded sires are wrong or missing, for the searches to find.
+    const int recorded = a % 7 == 0 ? 1 + (sire + 1) % 40 : a % 11 == 0 ? 0 : sire;
+    PopAnimal& x = p.add(sex, a, recorded, dam, std::to_string(1990 + a / 60) + "0101", "A" + std::to_string(a));
+    if (founder) {
+      x.h1 = random_run();
+      x.h2 = random_run();
+    } else {
+      const PopAnimal& s = p.animals[static_cast<size_t>(sire - 1)];
+      const PopAnimal& d = p.animals[static_cast<size_t>(dam - 1)];
+      x.h1 = rnd(2) ? s.h1 : s.h2;
+      x.h2 = rnd(2) ? d.h1 : d.h2;
+      x.h1[static_cast<size_t>(rnd(500))] = 1 + rnd(6);  // a recombination here and there
+    }
+  }
+  return p;
+}
+
+// The start of line k (0-based) of s.
+size_t line_start(const std::string& s, size_t k) {
+  size_t at = 0;
+  for (size_t i = 0; i < k; ++i) at = s.find('\n', at) + 1;
+  return at;
+}
+
+// The first line that starts `share` of the way through s or later.
+size_t line_at(const std::string& s, double share) {
+  const size_t want = static_cast<size_t>(static_cast<double>(s.size()) * share);
+  size_t k = 0, at = 0;
+  while (at < want) {
+    at = s.find('\n', at) + 1;
+    ++k;
+  }
+  return k;
+}
+
+// The offset of the n-th blank (n from 1) of line k.
+size_t blank_of(const std::string& s, size_t k, int n) {
+  size_t at = line_start(s, k);
+  for (int i = 0; i < n; ++i) at = s.find(' ', at) + 1;
+  return at - 1;
+}
+
+// Replaces the n-th blank-separated value of line k with `to`.
+std::string set_value(std::string s, size_t k, int n, const std::string& to) {
+  size_t at = line_start(s, k);
+  for (int i = 0; i < n; ++i) at = s.find(' ', at) + 1;
+  const size_t end = s.find_first_of(" \n", at);
+  return s.replace(at, end - at, to);
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string(const std::string&)> edit;
+  int status;
+};
+
+}  // namespace
+
+TEST(FoundHalf, EveryEditInEitherHalfReadsAsWithOneThread) {
+  const Pop pop = population();
+  const std::vector<Case> cases = {
+      {"plain", [](const std::string& s) { return s; }, 0},
+      // One more start line: the half starts one line later, so that a pair stays
+      // with one reader.
+      {"odd start lines",
+       [](const std::string& s) { return std::string(s).insert(line_start(s, 2), "0 0 0 0\n"); }, 0},
+      {"record over two lines, first half",
+       [](const std::string& s) {
+         std::string t = s;
+         t[blank_of(t, line_at(t, 0.2), 4)] = '\n';
+         return t;
+       },
+       0},
+      {"record over two lines, second half",
+       [](const std::string& s) {
+         std::string t = s;
+         t[blank_of(t, line_at(t, 0.8), 20)] = '\n';
+         return t;
+       },
+       0},
+      {"blank line, second half",
+       [](const std::string& s) { return std::string(s).insert(line_start(s, line_at(s, 0.7)), "\n"); }, 0},
+      {"blank line, last",
+       [](const std::string& s) { return s + "\n"; }, 0},
+      {"number beyond 16 bits, first half",
+       [](const std::string& s) { return set_value(s, line_at(s, 0.3), 9, "40000"); }, 0},
+      {"number beyond 16 bits, second half",
+       [](const std::string& s) { return set_value(s, line_at(s, 0.7), 9, "40000"); }, 0},
+      {"same animal twice, over the halves",
+       [](const std::string& s) { return set_value(s, line_at(s, 0.7), 0, "41"); }, 0},
+      {"animal without pedigree, second half",
+       [](const std::string& s) { return set_value(s, line_at(s, 0.7), 0, "999999"); }, 11},
+      // The first failure in the file ends the run, though the helper meets its
+      // own first.
+      {"animal without pedigree, first half; pnt 3, second half",
+       [](const std::string& s) {
+         return set_value(set_value(s, line_at(s, 0.2), 0, "999999"), line_at(s, 0.6), 1, "3");
+       },
+       11},
+      // Found by the line count before any reading.
+      {"NUL byte, second half",
+       [](const std::string& s) {
+         std::string t = s;
+         t[line_start(t, line_at(t, 0.8)) + 3] = '\0';
+         return t;
+       },
+       3},
+      {"pnt 3, second half",
+       [](const std::string& s) { return set_value(s, line_at(s, 0.6), 1, "3"); }, 3},
+  };
+  for (const Case& c : cases) {
+    WorkDir d(std::string("foundhalf-") + std::to_string(&c - cases.data()));
+    pop.write(d);
+    const std::string found = d.read("hap.found");
+    ASSERT_GT(found.size(), size_t{1100} << 10);
+    d.write("hap.found", c.edit(found));
+    std::string out[2], best[2], extra[2];
+    for (int t = 0; t < 2; ++t) {
+      ::setenv("OMP_NUM_THREADS", "2", 1);  // two threads even on a machine of one core
+      const RunResult r = d.run(t == 0 ? "1" : "2");
+      ::unsetenv("OMP_NUM_THREADS");
+      EXPECT_EQ(r.status, c.status) << c.name << ", " << t + 1 << " thread(s)\n"
+                                    << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+      out[t] = r.out;
+      best[t] = d.read("bestmatches");
+      extra[t] = d.read("bestmatchesEXTRA");
+    }
+    auto steady = [](const std::string& o) {
+      std::string kept;
+      size_t at = 0;
+      while (at < o.size()) {
+        const size_t end = o.find('\n', at) == std::string::npos ? o.size() : o.find('\n', at) + 1;
+        const std::string line = o.substr(at, end - at);
+        if (line.find("Wall time") == std::string::npos && line.find("processors") == std::string::npos &&
+            line.find("CPU time") == std::string::npos) {
+          kept += line;
+        }
+        at = end;
+      }
+      return kept;
+    };
+    EXPECT_EQ(steady(out[1]), steady(out[0])) << c.name;
+    EXPECT_EQ(best[1], best[0]) << c.name;
+    EXPECT_EQ(extra[1], extra[0]) << c.name;
+    if (c.status == 0) {
+      EXPECT_GT(extra[0].size(), 10000u) << c.name;  // the searches found relatives
+    }
+  }
+}
