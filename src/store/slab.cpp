@@ -37,9 +37,11 @@ struct Slabs {
   std::vector<Gap> gaps;  // by address, neighbours of one slab joined
 };
 
+// Never destroyed: tables that live until the process ends (static ones included)
+// give their blocks back while it ends.
 Slabs& slabs() {
-  static Slabs s;
-  return s;
+  static Slabs* s = new Slabs;
+  return *s;
 }
 
 // A new slab aligned to a large page, or nullptr.
