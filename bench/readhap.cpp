@@ -84,6 +84,19 @@ int main() {
   clonekeys.open_or_create("clone.keys");
 
   static Store st;
+  // As the program does with threads to spare: the haplotype files' lines counted
+  // and the haplotype list read beside the next phases (from the start when
+  // pedigree.priors is empty), and ../pedigrees.txt read beside the haplotype phases.
+  LineCount found_lines, priors_lines;
+  Beside list, population;
+  auto start_helpers = [&](bool priors) {
+    if (omp_get_max_threads() < 2 || list.started()) return;
+    found_lines.start(hapfound);
+    if (priors) priors_lines.start(foundpriors);
+    TextFile& l = priors ? listpriors : haplist;
+    list.start([&l] { read_haplist(st, l, hapxseg); });
+  };
+  if (pedpriors.bytes() == 0) start_helpers(false);
   st.nfile = count_pedigree(pedfile);
   st.npriors = count_pedigree(pedpriors);
   const bool priors = st.npriors >= 1;
@@ -92,17 +105,8 @@ int main() {
     foundpriors.open_or_create("hap.foundpriors");
     filledpriors.open_or_create("hap.filledpriors");
   }
-  // As the program does with threads to spare: the haplotype files' lines counted
-  // and the haplotype list read beside the next phases, and ../pedigrees.txt read
-  // beside the haplotype phases.
-  LineCount found_lines, priors_lines;
-  Beside list, population;
+  start_helpers(priors);
   TextFile& l = priors ? listpriors : haplist;
-  if (omp_get_max_threads() > 1) {
-    found_lines.start(hapfound);
-    if (priors) priors_lines.start(foundpriors);
-    list.start([&l] { read_haplist(st, l, hapxseg); });
-  }
   st.nrec = st.nfile + st.npriors;
   st.maxkey = 2 * st.nrec;
   create_pedigree_tables(st);

@@ -176,6 +176,12 @@ bool TextFile::next(std::string_view& line) {
   return true;
 }
 
+int64_t TextFile::bytes() const {
+  if (mem_) return static_cast<int64_t>(buf_.size());
+  struct stat sb {};
+  return ::fstat(fd_, &sb) == 0 && S_ISREG(sb.st_mode) ? static_cast<int64_t>(sb.st_size) : -1;
+}
+
 void TextFile::error(std::string_view what) const { input_error(name_, lineno_, what); }
 
 }  // namespace tav

@@ -49,6 +49,9 @@ class TextFile {
   const std::string& name() const { return name_; }
   // The open descriptor; -1 for a text held in memory.
   int fd() const { return fd_; }
+  // The bytes of the file (of the text in memory); -1 when it is no plain file (a
+  // pipe) or the system does not tell.
+  int64_t bytes() const;
   long lineno() const { return lineno_; }
   // Input error at the current line.
   [[noreturn]] void error(std::string_view what) const;

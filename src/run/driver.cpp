@@ -175,6 +175,23 @@ int run(int argc, char** argv, bool refscan) {
   static Store store;
   Store& st = store;
   st.refscan = refscan;
+
+  // With threads to spare, the haplotype files' lines (which size their tables) are
+  // counted beside the pedigree and haplotype-list phases, and the haplotype list is
+  // read beside them, its lines and failures held until its place in the run. With
+  // an empty pedigree.priors (a first run) the files are known at once, and the
+  // helpers start before pedigree.file is counted.
+  LineCount found_lines, priors_lines;
+  Beside haplist;
+  auto start_helpers = [&](bool priors) {
+    if (nthreads < 2 || haplist.started()) return;
+    found_lines.start(f.hapfound);
+    if (priors) priors_lines.start(f.hapfoundpriors);
+    TextFile& list = priors ? f.haplistpriors : f.haplist;
+    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });  // else read in its place
+  };
+  if (f.pedpriors.bytes() == 0) start_helpers(false);
+
   say_empty();
   say_text("Read pedigree.file to get size of arrays");
   say_empty();
@@ -190,19 +207,7 @@ int run(int argc, char** argv, bool refscan) {
     f.newanimped.open("NewAnimPed");
     f.newanimhap.open("NewAnimHap");
   }
-
-  // With threads to spare, the haplotype files' lines (which size their tables) are
-  // counted beside the pedigree and haplotype-list phases.
-  LineCount found_lines, priors_lines;
-  // ... and the haplotype list is read beside them, its lines and failures held
-  // until its place in the run.
-  Beside haplist;
-  if (nthreads > 1) {
-    found_lines.start(f.hapfound);
-    if (priors) priors_lines.start(f.hapfoundpriors);
-    TextFile& list = priors ? f.haplistpriors : f.haplist;
-    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });  // else read in its place
-  }
+  start_helpers(priors);
 
   if (st.nfile > kMaxRows - st.npriors) {
     fail(kExitInput, " tavrel: pedigree.file and pedigree.priors hold more than " + std::to_string(kMaxRows) +
