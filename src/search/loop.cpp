@@ -4,6 +4,8 @@
 // and committed whole, in increasing genotyped index, by whichever thread finds
 // the next index finished; so the reports and standard output are the same with any
 // thread count. A thread waits before starting an index only when the ring is full.
+// Taking a slot and handing in a finished one take no lock: a lock per animal would
+// make the threads meet in the kernel thousands of times a second.
 #include <omp.h>
 #include <unistd.h>
 
@@ -68,46 +70,61 @@ struct Committer {
   int32_t& nsearched;
   int32_t window;
   std::vector<Out> ring;
-  std::vector<int8_t> done;  // 0 pending, 1 searched, 2 skipped
-  int32_t next = 1;          // lowest index not yet committed
-  std::mutex mu;
+  std::vector<std::atomic<int8_t>> done;  // per slot: 0 pending, 1 searched, 2 skipped
+  std::atomic<int32_t> next{1};           // lowest index not yet committed
+  std::atomic<bool> writing{false};       // a thread is committing
+  std::atomic<int32_t> waiting{0};        // threads waiting for room
+  std::mutex mu;                          // only for waiting when the ring is full
   std::condition_variable room;
   Progress progress;
 
   Committer(OutFile& b, OutFile& e, int32_t& ns, int32_t w, int32_t total)
-      : best(b), extra(e), nsearched(ns), window(w), ring(static_cast<size_t>(w)),
-        done(static_cast<size_t>(w), 0), progress(total) {}
+      : best(b), extra(e), nsearched(ns), window(w), ring(static_cast<size_t>(w)), done(static_cast<size_t>(w)),
+        progress(total) {}
 
   Out& slot(int32_t gi) { return ring[static_cast<size_t>(gi % window)]; }
+  std::atomic<int8_t>& done_of(int32_t gi) { return done[static_cast<size_t>(gi % window)]; }
 
   void wait_for_room(int32_t gi) {
+    if (gi - next.load() < window) return;
     std::unique_lock<std::mutex> lk(mu);
-    room.wait(lk, [&] { return gi - next < window; });
+    waiting.fetch_add(1);
+    room.wait(lk, [&] { return gi - next.load() < window; });
+    waiting.fetch_sub(1);
   }
 
-  // Marks gi finished and writes every finished animal from `next` on.
+  // Marks gi finished and, unless another thread is at it, writes every finished
+  // animal from `next` on. A thread that finds another committing leaves its
+  // animal to it: that one looks once more after it stops.
   void finish(int32_t gi, bool searched) {
-    std::lock_guard<std::mutex> lk(mu);
-    done[static_cast<size_t>(gi % window)] = searched ? 1 : 2;
-    bool moved = false;
+    done_of(gi).store(searched ? 1 : 2);
     for (;;) {
-      int8_t& d = done[static_cast<size_t>(next % window)];
-      if (d == 0) break;
-      Out& o = slot(next);
-      if (d == 1) {
-        ++nsearched;
-        best.write(o.best);
-        extra.write(o.extra);
-        if (!o.con.empty()) std::fwrite(o.con.data(), 1, o.con.size(), stdout);
+      bool idle = false;
+      if (!writing.compare_exchange_strong(idle, true)) return;
+      const int32_t first = next.load();
+      int32_t at = first;
+      for (;;) {
+        std::atomic<int8_t>& d = done_of(at);
+        const int8_t v = d.load();
+        if (v == 0) break;
+        Out& o = slot(at);
+        if (v == 1) {
+          ++nsearched;
+          best.write(o.best);
+          extra.write(o.extra);
+          if (!o.con.empty()) std::fwrite(o.con.data(), 1, o.con.size(), stdout);
+        }
+        o.clear();
+        d.store(0);
+        next.store(++at);
       }
-      o.clear();
-      d = 0;
-      ++next;
-      moved = true;
-    }
-    if (moved) {
-      room.notify_all();
-      progress.update(next - 1);
+      if (at != first) progress.update(at - 1);
+      writing.store(false);
+      if (at != first && waiting.load() > 0) {
+        std::lock_guard<std::mutex> lk(mu);
+        room.notify_all();
+      }
+      if (done_of(at).load() == 0) return;
     }
   }
 };
