@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 
 #include "run/driver.h"
@@ -12,6 +15,10 @@ constexpr bool kRefScan = false;
 #endif
 
 int main(int argc, char** argv) {
+  // Standard output sent to a file or a pipe is written in large blocks (a search
+  // writes a line for many animals); on a terminal it stays line by line.
+  static char out[size_t{1} << 18];
+  if (::isatty(1) != 1) std::setvbuf(stdout, out, _IOFBF, sizeof out);
   // Every table is created with its own check; this catches what is left (a
   // buffer of the serial phases), so a failed allocation still ends with a message.
   try {

@@ -2,10 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "text/fail.h"
 
 namespace tav {
+
+namespace {
+constexpr size_t kOutBuffer = size_t{1} << 18;
+}
 
 OutFile::~OutFile() {
   if (f_ != nullptr) std::fclose(f_);
@@ -17,7 +22,12 @@ void OutFile::open(const std::string& path) {
   if (f_ == nullptr) {
     fail(kExitWrite, " tavrel: cannot create " + path + ": " + std::strerror(errno));
   }
-  std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  // The stream takes its buffer's size only with the buffer itself.
+  try {
+    buf_.resize(kOutBuffer);
+    std::setvbuf(f_, buf_.data(), _IOFBF, buf_.size());
+  } catch (const std::bad_alloc&) {  // the stream's own small buffer serves
+  }
 }
 
 void OutFile::write(std::string_view text) {

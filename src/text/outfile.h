@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/bigalloc.h"
+
 namespace tav {
 
 class OutFile {
@@ -26,6 +28,7 @@ class OutFile {
 
  private:
   std::FILE* f_ = nullptr;
+  Table<char> buf_;  // the stream's buffer (outlives it: the stream is closed first)
   std::string name_;
   bool failed_ = false;
   int err_ = 0;
