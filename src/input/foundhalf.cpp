@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "input/freeform.h"
@@ -19,7 +20,12 @@ constexpr size_t kLook = size_t{1} << 16;
 // Offsets of the first two line starts after byte `from`, within kLook bytes; false
 // when there are not two.
 bool two_line_starts(int fd, int64_t from, int64_t& first, int64_t& second) {
-  std::vector<char> buf(kLook);
+  std::vector<char> buf;
+  try {
+    buf.resize(kLook);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   ssize_t got = -1;
   do {
     got = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(from));

@@ -9,6 +9,8 @@
 //
 // The numbers go to the 16-bit table while they fit (Store::narrow); the first that
 // does not moves the table to 32 bits. The reference scans keep 32 bits throughout.
+// With threads to spare, hap.found's second half is read beside the first
+// (foundhalf.h).
 #include <omp.h>
 
 #include <algorithm>

@@ -73,7 +73,11 @@ bool TextFile::open_copy(const TextFile& whole, int64_t offset, long lineno) {
   fd_ = ::fcntl(whole.fd_, F_DUPFD_CLOEXEC, 0);
   if (fd_ < 0) return false;
   name_ = whole.name_;
-  grow(whole.buf_.size());
+  try {
+    buf_.resize(whole.buf_.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   go_to(offset, lineno);
   return true;
 }

@@ -17,7 +17,7 @@ constexpr bool kRefScan = false;
 int main(int argc, char** argv) {
   // Standard output sent to a file or a pipe is written in large blocks (a search
   // writes a line for many animals); on a terminal it stays line by line.
-  static char out[size_t{1} << 18];
+  static char out[size_t{1} << 16];
   if (::isatty(1) != 1) std::setvbuf(stdout, out, _IOFBF, sizeof out);
   // Every table is created with its own check; this catches what is left (a
   // buffer of the serial phases), so a failed allocation still ends with a message.

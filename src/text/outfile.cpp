@@ -9,7 +9,7 @@
 namespace tav {
 
 namespace {
-constexpr size_t kOutBuffer = size_t{1} << 18;
+constexpr size_t kOutBuffer = size_t{1} << 16;
 }
 
 OutFile::~OutFile() {
