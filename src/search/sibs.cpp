@@ -120,8 +120,12 @@ void sibs_through_sire(Ctx& c) {
   const int kind = kind_of(a);
   if (c.rows != nullptr) {
     // The members the walk examines (genotyped, by this sire), listed before the search.
+    // Only a member by the same dam can be a sib: its dam is in the list, so the
+    // others are passed over without reading the pedigree.
     const Walks& w = c.rows->sibs[kind - 2];
-    for (const ScanRow* r = w.begin(a.sire); r != w.end(a.sire); ++r) sire_sib(c, r->row);
+    for (const ScanRow* r = w.begin(a.sire); r != w.end(a.sire); ++r) {
+      if (r->dam == a.damp) sire_sib(c, r->row);
+    }
     return;
   }
   walk_progeny(st, a.sire, kind, [&](int32_t k) {
