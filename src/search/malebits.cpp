@@ -14,12 +14,8 @@ namespace {
 // A number carried by at least one in kDenseShare of the candidates gets a bit set,
 // while the sets stay within kSetBudget bytes; the others get a list. A set costs
 // ncand/8 bytes, a list 4 bytes per carrier, but a scan walks a list element by
-// element and takes a set whole, so sets are used freely. The female sets serve far
-// fewer scans (the dam searches that reach the female list), and a dam count adds a
-// list's carriers with one increment each, so there only the commoner numbers get
-// sets: 40 to 50 % less memory for them, and no slower.
+// element and takes a set whole, so sets are used freely.
 constexpr int64_t kDenseShare = 512;
-constexpr int64_t kDenseShareFemale = 128;
 constexpr uint64_t kSetBudget = uint64_t{64} << 20;
 // ref of a number a run does not carry.
 constexpr int32_t kNone = INT32_MIN;
@@ -38,8 +34,7 @@ int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
 // `cursor` is where the list's first carrier goes).
 int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor) {
   const size_t words = static_cast<size_t>(mb.words);
-  const int64_t share = mb.sum ? kDenseShareFemale : kDenseShare;
-  if (count * share >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
+  if (count * kDenseShare >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
     mb.bits.resize(mb.bits.size() + words, 0);
     return sets++;
   }
