@@ -82,3 +82,22 @@ TEST(PlainInts, FastPathsReadWhatTheFullRulesRead) {
     }
   }
 }
+
+// A value that ends at the last character of a 64-character block, followed by a
+// character that is neither a blank nor a digit, is read as the full rules read
+// the whole value ("1832g" one text, "1832," a number and a comma).
+TEST(PlainInts, AValueAtABlockEdgeEndsOnlyAtABlank) {
+  for (int lead = 0; lead < 140; ++lead) {
+    for (const char* after : {"g", "'", ",", "\"", "x7", "-3"}) {
+      std::string line;
+      for (int i = 0; i < lead; ++i) line += i % 3 == 0 ? "1 " : " ";
+      line += "1832";
+      line += after;
+      line += " 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30";
+      const std::vector<std::string> want = slow(line);
+      for (size_t need : {size_t{1}, size_t{7}, size_t{1000}}) {
+        ASSERT_EQ(fast(line, need), want) << "line '" << line << "' need " << need;
+      }
+    }
+  }
+}

@@ -125,3 +125,22 @@ TEST(PlainRecord, RunsOverBlockEdges) {
     }
   }
 }
+
+// A value that ends at the last character of a 64-character block ends only where
+// a blank follows it: "1832g" or "1832'" is no number by the full rules, so the
+// line is not taken, not even when that value is the record's last; "1832," is read
+// by the full rules alone (a comma is no plain separator), or taken with their
+// values.
+TEST(PlainRecord, AValueAtABlockEdgeEndsOnlyAtABlank) {
+  for (int lead = 0; lead < 140; ++lead) {
+    for (const char* after : {"g", "'", ",", "\"", "x7"}) {
+      const std::string line = "7 1 1 1 " + std::string(static_cast<size_t>(lead), ' ') + "1832" + after + " 5";
+      const auto got = fast(line, 2);
+      const auto want = full_rules(line, 2);
+      if (got) {
+        ASSERT_TRUE(want.has_value()) << "took '" << line << "'";
+        EXPECT_EQ(*got, *want) << line;
+      }
+    }
+  }
+}

@@ -130,7 +130,9 @@ size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
     // The block begins at a blank or a value's first digit, so its starts and ends
     // pair up in order; only the last start may lack its end (the value runs on).
     uint64_t starts = dig & ~(dig << 1);
-    uint64_t ends = dig & ~((dig >> 1) | (static_cast<uint64_t>(is_digit(p[64])) << 63));
+    // A value at the block's end ends only where a blank follows: a digit goes on
+    // with it, and anything else makes it no plain number (the next block stops).
+    uint64_t ends = dig & ~((dig >> 1) | (static_cast<uint64_t>(!is_blank(p[64])) << 63));
     const char* next = p + 64;
     bool stop = false;
     while (starts != 0 && got < need) {
@@ -297,8 +299,10 @@ bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t*
   char tail[4 + 64 + 8];
   for (const char* b = p; b < e; b += 64) {
     const char* c = b;
-    // 1 when the character after the block is a digit
-    const uint64_t after = e - b > 64 && is_digit(b[64]) ? 1 : 0;
+    // 1 when a character other than a blank follows the block: a value at its end
+    // goes on (a digit), or is no plain number (anything else; the next block
+    // refuses it).
+    const uint64_t after = e - b > 64 && !is_blank(b[64]) ? 1 : 0;
     if (e - b <= 64 || b - a < 3) {
       const size_t back = b - a < 4 ? static_cast<size_t>(b - a) : 4;
       const size_t len = e - b < 64 ? static_cast<size_t>(e - b) : 64;
