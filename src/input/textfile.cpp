@@ -22,9 +22,7 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 constexpr size_t kLargeChunk = 1 << 18;
 constexpr off_t kLargeFile = off_t{4} << 20;
-}
 
-namespace {
 // A read at the file offset `at`; on a descriptor that cannot seek (a pipe), the next
 // bytes.
 ssize_t read_at(int fd, char* p, size_t n, int64_t at) {

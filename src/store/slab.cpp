@@ -97,11 +97,7 @@ void* slab_block(size_t bytes) {
   if (bytes > kSlabBytes) return nullptr;
   Slabs& s = slabs();
   std::lock_guard<std::mutex> lock(s.mu);
-  char* p = nullptr;
-  try {
-    p = from_gap(s, bytes);
-  } catch (...) {  // the gap list could not grow: none is split here, so none is lost
-  }
+  char* p = from_gap(s, bytes);
   if (p == nullptr) {
     if (s.count == 0 || s.used + bytes > kSlabBytes) {
       if (s.count == kMaxSlabs) return nullptr;
