@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavtest {
@@ -69,6 +70,24 @@ class WorkDir {
  private:
   fs::path root_, dir_;
 };
+
+// Standard output without the lines that differ from run to run or with the
+// thread count (processors, times).
+inline std::string steady_lines(const std::string& out) {
+  std::string kept;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string_view line(out.data() + at, end - at);
+    if (line.find("Wall time") == std::string_view::npos && line.find("processors") == std::string_view::npos &&
+        line.find("CPU time") == std::string_view::npos && line.find("max threads") == std::string_view::npos) {
+      kept.append(line);
+    }
+    at = end;
+  }
+  return kept;
+}
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;

@@ -67,24 +67,6 @@ struct Case {
   std::string outwant{};
 };
 
-// Standard output without the lines that differ from run to run or with the
-// thread count (processors, times).
-std::string steady_lines(const std::string& out) {
-  std::string kept;
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find('\n', at);
-    end = end == std::string::npos ? out.size() : end + 1;
-    const std::string_view line(out.data() + at, end - at);
-    if (line.find("Wall time") == std::string_view::npos && line.find("processors") == std::string_view::npos &&
-        line.find("CPU time") == std::string_view::npos && line.find("max threads") == std::string_view::npos) {
-      kept.append(line);
-    }
-    at = end;
-  }
-  return kept;
-}
-
 // With one thread and with two: with two, the haplotype files' lines are counted and
 // the haplotype list is read on helper threads beside the pedigree phases, and
 // standard output, the status and the files must be the same.

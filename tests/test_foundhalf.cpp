@@ -81,6 +81,14 @@ size_t blank_of(const std::string& s, size_t k, int n) {
   return at - 1;
 }
 
+// s with the n-th blank of the line `share` of the way through it made a line end:
+// that line's record goes on over two lines.
+std::string split_line(const std::string& s, double share, int n) {
+  std::string t = s;
+  t[blank_of(t, line_at(t, share), n)] = '\n';
+  return t;
+}
+
 // Replaces the n-th blank-separated value of line k with `to`.
 std::string set_value(std::string s, size_t k, int n, const std::string& to) {
   size_t at = line_start(s, k);
@@ -105,20 +113,8 @@ TEST(FoundHalf, EveryEditInEitherHalfReadsAsWithOneThread) {
       // with one reader.
       {"odd start lines",
        [](const std::string& s) { return std::string(s).insert(line_start(s, 2), "0 0 0 0\n"); }, 0},
-      {"record over two lines, first half",
-       [](const std::string& s) {
-         std::string t = s;
-         t[blank_of(t, line_at(t, 0.2), 4)] = '\n';
-         return t;
-       },
-       0},
-      {"record over two lines, second half",
-       [](const std::string& s) {
-         std::string t = s;
-         t[blank_of(t, line_at(t, 0.8), 20)] = '\n';
-         return t;
-       },
-       0},
+      {"record over two lines, first half", [](const std::string& s) { return split_line(s, 0.2, 4); }, 0},
+      {"record over two lines, second half", [](const std::string& s) { return split_line(s, 0.8, 20); }, 0},
       {"blank line, second half",
        [](const std::string& s) { return std::string(s).insert(line_start(s, line_at(s, 0.7)), "\n"); }, 0},
       {"blank line, last",
@@ -166,21 +162,7 @@ TEST(FoundHalf, EveryEditInEitherHalfReadsAsWithOneThread) {
       best[t] = d.read("bestmatches");
       extra[t] = d.read("bestmatchesEXTRA");
     }
-    auto steady = [](const std::string& o) {
-      std::string kept;
-      size_t at = 0;
-      while (at < o.size()) {
-        const size_t end = o.find('\n', at) == std::string::npos ? o.size() : o.find('\n', at) + 1;
-        const std::string line = o.substr(at, end - at);
-        if (line.find("Wall time") == std::string::npos && line.find("processors") == std::string::npos &&
-            line.find("CPU time") == std::string::npos) {
-          kept += line;
-        }
-        at = end;
-      }
-      return kept;
-    };
-    EXPECT_EQ(steady(out[1]), steady(out[0])) << c.name;
+    EXPECT_EQ(steady_lines(out[1]), steady_lines(out[0])) << c.name;
     EXPECT_EQ(best[1], best[0]) << c.name;
     EXPECT_EQ(extra[1], extra[0]) << c.name;
     if (c.status == 0) {
