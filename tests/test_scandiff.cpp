@@ -41,8 +41,11 @@ std::string search_all(const Store& st, const ScanRows* rows) {
 
 // A population of `rows` animals born over 20 years, parents drawn among earlier
 // rows, haplotype numbers 0..3 on every segment, a few clones and outside progeny;
-// one in eight animals is the traced example animal.
-std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous) {
+// one in eight animals is the traced example animal. `rare`: three in four animals
+// are males and one number in forty is a rare one, so that with enough males the
+// rare numbers' carriers are kept in lists rather than sets, and parents are
+// drawn among the last 150 rows.
+std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous, bool rare = false) {
   auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
   // Long runs of mostly homozygous animals make dam counts near their threshold
   // depend on the last blocks of segments, where a bounded count must not stop.
@@ -50,20 +53,24 @@ std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygou
   auto p = std::make_unique<MiniSearch>(segs, 1 + pick(segs + 1));
   const char sexes[] = {'M', 'M', 'F', 'F', 'F', 'm', ' '};
   for (int32_t r = 1; r <= rows; ++r) {
-    const int32_t sire = r > 1 && pick(5) > 0 ? 1 + pick(r - 1) : 0;
-    const int32_t dam = r > 1 && pick(5) > 0 ? 1 + pick(r - 1) : 0;
+    // With `rare`, parents among the last 150 rows: relatives born only a year or
+    // two before the animal.
+    auto parent = [&] { return r == 1 || pick(5) == 0 ? 0 : rare ? std::max(1, r - 1 - pick(150)) : 1 + pick(r - 1); };
+    const int32_t sire = parent();
+    const int32_t dam = parent();
     const std::string date = std::to_string(1990 + (r * 20) / rows) + "0" + std::to_string(1 + pick(9)) + "1" +
                              std::to_string(pick(10));
     // Many animals carry the traced identifier: their traces show every candidate examined.
     const std::string id = pick(8) == 0 ? std::string(kExampleId, kIdLen) : "R" + std::to_string(r);
-    p->add(sexes[pick(7)], sire, dam, pick(40) == 0 ? "00000000" : date, id);
+    p->add(rare ? (pick(4) > 0 ? 'M' : 'F') : sexes[pick(7)], sire, dam, pick(40) == 0 ? "00000000" : date, id);
     MiniAnimal& row = p->animal(r);
     row.outside = pick(10) == 0 ? 2 + pick(2) : 0;
     if (pick(5) == 0) continue;  // no haplotypes
     std::vector<int32_t> h1(static_cast<size_t>(segs)), h2(h1.size());
+    auto number = [&] { return rare && pick(40) == 0 ? 4 + pick(400) : pick(4); };
     for (size_t s = 0; s < h1.size(); ++s) {
-      h1[s] = pick(4);
-      h2[s] = homozygous && pick(3) > 0 ? h1[s] : pick(4);
+      h1[s] = number();
+      h2[s] = homozygous && pick(3) > 0 ? h1[s] : number();
     }
     p->haps(r, h1, h2, static_cast<int8_t>(pick(4) > 0));
     p->animal(r).clone = pick(15) == 0 ? -1 : 0;
@@ -104,4 +111,29 @@ TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
     ASSERT_EQ(search_all(st, nullptr), want) << what << " (16-bit, every row)";
   }
   EXPECT_GT(reports, 100000);  // the populations give plenty of lines to compare
+}
+
+// Over 512 listed males, the carriers of the rare numbers are kept in lists, which a
+// count reads only up to the last male born by the animal's date limit; a later
+// male that a scan still visits (the recorded relative it scores whatever the
+// filter says) must be counted on his own.
+TEST(ScanDiff, ManyMalesWithRareNumbersAsInTheReference) {
+  std::mt19937 rng(77);
+  for (int trial = 0; trial < 2; ++trial) {
+    const std::unique_ptr<MiniSearch> p = make(rng, 1700, false, true);
+    p->build(false);
+    Store& st = p->st;
+    st.newhap.assign(static_cast<size_t>(st.nrec) + 1, 1);
+    st.refscan = true;
+    const std::string want = search_all(st, nullptr);
+    st.refscan = false;
+    ScanRows rows;
+    build_scan_rows(st, rows);
+    ASSERT_GT(rows.males.size(), 512u);
+    ASSERT_GT(rows.mbits.lat.size(), 1u);  // numbers in lists
+    ASSERT_EQ(search_all(st, &rows), want) << "trial " << trial << " (32-bit)";
+    ASSERT_TRUE(narrow_haps(st));
+    build_scan_rows(st, rows);
+    ASSERT_EQ(search_all(st, &rows), want) << "trial " << trial << " (16-bit)";
+  }
 }

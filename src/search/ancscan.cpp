@@ -109,18 +109,20 @@ class Scan {
   int32_t recorded(int i) const { return i == 0 ? pgs_ : recsire_; }
   // The third best count so far.
   int32_t third() const { return cnt_[2]; }
+  // The latest birth key a candidate may have.
+  uint64_t limit() const { return limit_; }
 
   // Candidate r; `fixed`: it passes the tests that do not depend on the animal.
-  // `counts`: the shared counts of the listed males by list position (pos >= 0),
-  // or nullptr (then counted here).
-  void visit(const ScanRow& r, bool fixed, int32_t pos, const int32_t* counts) {
+  // `counts`: the shared counts of the listed males by list position, where it
+  // has them (else counted here).
+  void visit(const ScanRow& r, bool fixed, int32_t pos, const SetCounts& counts) {
     const int32_t k = r.row;
     const bool pass = fixed && r.born <= limit_ && r.sire != mgsp_ && r.dam != mgdp_ && r.dam != damp_ &&
                       r.sire != mggsp_ && r.dam != mggdp_ && k != mggs_;
     if (!pass && k != exc_) return;
     if (r.sire == halfsib_ || r.sire == pgsson_) return;
 
-    const int32_t count = counts != nullptr && pos >= 0 ? counts[pos] : hv_.shared(r.g);
+    const int32_t count = counts.has(pos) ? counts[pos] : hv_.shared(r.g);
     if (k == pgs_ || k == recsire_) ancmatch_ = count;
 
     if (count >= cnt_[2]) {
@@ -178,9 +180,9 @@ void scan_t(Ctx& c) {
   Scan<T> sc(c);
   const Store& st = c.st;
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
-  const int32_t* counts = male_counts(c);
-  auto visit = [&sc, counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); };
-  if (counts != nullptr && !c.a.example) {
+  const SetCounts counts = male_counts(c, sc.limit());
+  auto visit = [&sc, &counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); };
+  if (counts.at != nullptr && !c.a.example) {
     visit_counted(st, c.rows->males, counts, c.a.maxsearch, sc.exception(), sc.recorded(0), sc.recorded(1),
                   [&sc] { return sc.third(); }, visit);
   } else {

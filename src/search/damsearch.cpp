@@ -154,14 +154,14 @@ void female_search(Ctx& c, const HapView<T>& hv) {
   const int32_t clonea = st.gclone[static_cast<size_t>(a.gi)];
   const bool nodam = a.damcode[0] == ' ' && a.damcode[1] == '0';
   const char* damverdict = a.damstatus == -1 ? "FIX " : (nodam ? "ADD " : "SUG ");
-  const int32_t* counts = female_counts(c);
+  const SetCounts counts = female_counts(c, limit);
   auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
     if (!fixed || r.born > limit || k == a.mgdp || k == siredam || r.dam == a.mgdp) return;
     const int32_t g = r.g;
     // Clones listed together are reported whatever their count.
     const bool listed = clonea != 0 && st.gclone[static_cast<size_t>(g)] != 0;
-    const int32_t count = counts != nullptr && pos >= 0 ? counts[pos] : dam_count(c, hv, g, a.example || listed);
+    const int32_t count = counts.has(pos) ? counts[pos] : dam_count(c, hv, g, a.example || listed);
     if (a.example) trace_count(c, k, count);
     const float base = candbase(st, g);
     const float pct50 = 50.0f * static_cast<float>(count) / base;

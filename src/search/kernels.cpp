@@ -116,29 +116,34 @@ TAV_CLONES int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const i
   return equal_bound_loop(w1, w2, c1, c2, n, rest, homo, need);
 }
 
-// Words of one block of the set counts: one cache line of each set.
+namespace {
+
+// Words of one block of the set counts: one cache line of each set. The last block
+// of a count may be half as wide (kTail words).
 constexpr int kW = 8;
+constexpr int kTail = kCountWords;
 // Segments ahead whose cache lines are asked for early: the sets of one scan lie
 // scattered over the table of sets.
 constexpr int32_t kAhead = 32;
 
 // Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes), word
 // lane by word lane, so the additions of one plane run in vector lanes.
-[[gnu::always_inline]] inline void add_small(uint64_t (&q)[16][kW], const uint64_t* p0, const uint64_t* p1,
+template <int W>
+[[gnu::always_inline]] inline void add_small(uint64_t (&q)[16][W], const uint64_t* p0, const uint64_t* p1,
                                              const uint64_t* p2, const uint64_t* p3, int32_t nb) {
-  uint64_t carry[kW] = {};
+  uint64_t carry[W] = {};
   const uint64_t* add[4] = {p0, p1, p2, p3};
   const int32_t low = std::min(nb, 4);
   for (int32_t b = 0; b < low; ++b) {
     const uint64_t* a = add[b];
-    for (int j = 0; j < kW; ++j) {
+    for (int j = 0; j < W; ++j) {
       const uint64_t t = q[b][j];
       q[b][j] = t ^ a[j] ^ carry[j];
       carry[j] = (t & a[j]) | (carry[j] & (t ^ a[j]));
     }
   }
   for (int32_t b = low; b < nb; ++b) {
-    for (int j = 0; j < kW; ++j) {
+    for (int j = 0; j < W; ++j) {
       const uint64_t t = q[b][j];
       q[b][j] = t ^ carry[j];
       carry[j] = t & carry[j];
@@ -146,28 +151,62 @@ constexpr int32_t kAhead = 32;
   }
 }
 
-// Blocks of 8 words (one cache line of each set): the counters of one block stay
-// in registers while every segment is added. Each segment's bits go first into a
+template <int W>
+[[gnu::always_inline]] inline void store_planes(const uint64_t (&q)[16][W], int32_t nb, uint64_t* planes,
+                                                int32_t stride, int32_t w0) {
+  for (int32_t b = 0; b < nb; ++b) {
+    for (int j = 0; j < W; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
+  }
+}
+
+// One block of W words from word w0 on: the counters of the block stay in
+// registers while every segment is added. Each segment's bits go first into a
 // 4-plane counter (15 segments at most, so it cannot overflow), which is then added
 // into the block's full counters.
-TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words,
-                           int32_t nb, uint64_t* planes, int32_t stride) {
-  for (int32_t w0 = 0; w0 < words; w0 += kW) {
-    uint64_t q[16][kW] = {};
-    for (int32_t s = 0; s < n;) {
-      uint64_t p0[kW] = {}, p1[kW] = {}, p2[kW] = {}, p3[kW] = {};
-      const int32_t end = std::min(n, s + 15);
-      for (; s < end; ++s) {
-        const uint64_t* x1 = a1[s] + w0;
-        const uint64_t* x2 = a2[s] + w0;
-        if (s + kAhead < n) {
-          __builtin_prefetch(a1[s + kAhead] + w0);
-          __builtin_prefetch(a2[s + kAhead] + w0);
-        }
-        for (int j = 0; j < kW; ++j) {
-          const uint64_t x = x1[j] | x2[j];
-          const uint64_t c0 = p0[j] & x;
-          p0[j] ^= x;
+template <int W>
+[[gnu::always_inline]] inline void counts_block(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n,
+                                                int32_t w0, int32_t nb, uint64_t* planes, int32_t stride) {
+  uint64_t q[16][W] = {};
+  for (int32_t s = 0; s < n;) {
+    uint64_t p0[W] = {}, p1[W] = {}, p2[W] = {}, p3[W] = {};
+    const int32_t end = std::min(n, s + 15);
+    for (; s < end; ++s) {
+      const uint64_t* x1 = a1[s] + w0;
+      const uint64_t* x2 = a2[s] + w0;
+      if (s + kAhead < n) {
+        __builtin_prefetch(a1[s + kAhead] + w0);
+        __builtin_prefetch(a2[s + kAhead] + w0);
+      }
+      for (int j = 0; j < W; ++j) {
+        const uint64_t x = x1[j] | x2[j];
+        const uint64_t c0 = p0[j] & x;
+        p0[j] ^= x;
+        const uint64_t c1 = p1[j] & c0;
+        p1[j] ^= c0;
+        const uint64_t c2 = p2[j] & c1;
+        p2[j] ^= c1;
+        p3[j] ^= c2;
+      }
+    }
+    add_small<W>(q, p0, p1, p2, p3, nb);
+  }
+  store_planes<W>(q, nb, planes, stride, w0);
+}
+
+template <int W>
+[[gnu::always_inline]] inline void sums_block(const uint64_t* const* a, int32_t n, int32_t w0, int32_t nb,
+                                              uint64_t* planes, int32_t stride) {
+  uint64_t q[16][W] = {};
+  for (int32_t s = 0; s < n;) {
+    uint64_t p0[W] = {}, p1[W] = {}, p2[W] = {}, p3[W] = {};
+    const int32_t end = std::min(n, s + 3);  // at most 12 in the 4-plane counter
+    for (; s < end; ++s) {
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
+        if (s + kAhead < n) __builtin_prefetch(a[4 * static_cast<size_t>(s + kAhead) + static_cast<size_t>(i)] + w0);
+        for (int j = 0; j < W; ++j) {
+          const uint64_t c0 = p0[j] & x[j];
+          p0[j] ^= x[j];
           const uint64_t c1 = p1[j] & c0;
           p1[j] ^= c0;
           const uint64_t c2 = p2[j] & c1;
@@ -175,42 +214,26 @@ TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2,
           p3[j] ^= c2;
         }
       }
-      add_small(q, p0, p1, p2, p3, nb);
     }
-    for (int32_t b = 0; b < nb; ++b) {
-      for (int j = 0; j < kW; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
-    }
+    add_small<W>(q, p0, p1, p2, p3, nb);
   }
+  store_planes<W>(q, nb, planes, stride, w0);
+}
+
+}  // namespace
+
+TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words,
+                           int32_t nb, uint64_t* planes, int32_t stride) {
+  int32_t w0 = 0;
+  for (; w0 + kW <= words; w0 += kW) counts_block<kW>(a1, a2, n, w0, nb, planes, stride);
+  if (w0 < words) counts_block<kTail>(a1, a2, n, w0, nb, planes, stride);
 }
 
 TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes,
                          int32_t stride) {
-  for (int32_t w0 = 0; w0 < words; w0 += kW) {
-    uint64_t q[16][kW] = {};
-    for (int32_t s = 0; s < n;) {
-      uint64_t p0[kW] = {}, p1[kW] = {}, p2[kW] = {}, p3[kW] = {};
-      const int32_t end = std::min(n, s + 3);  // at most 12 in the 4-plane counter
-      for (; s < end; ++s) {
-        for (int i = 0; i < 4; ++i) {
-          const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
-          if (s + kAhead < n) __builtin_prefetch(a[4 * static_cast<size_t>(s + kAhead) + static_cast<size_t>(i)] + w0);
-          for (int j = 0; j < kW; ++j) {
-            const uint64_t c0 = p0[j] & x[j];
-            p0[j] ^= x[j];
-            const uint64_t c1 = p1[j] & c0;
-            p1[j] ^= c0;
-            const uint64_t c2 = p2[j] & c1;
-            p2[j] ^= c1;
-            p3[j] ^= c2;
-          }
-        }
-      }
-      add_small(q, p0, p1, p2, p3, nb);
-    }
-    for (int32_t b = 0; b < nb; ++b) {
-      for (int j = 0; j < kW; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
-    }
-  }
+  int32_t w0 = 0;
+  for (; w0 + kW <= words; w0 += kW) sums_block<kW>(a, n, w0, nb, planes, stride);
+  if (w0 < words) sums_block<kTail>(a, n, w0, nb, planes, stride);
 }
 
 TAV_CLONES void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count) {

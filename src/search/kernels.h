@@ -54,7 +54,11 @@ int32_t equal_vec_bound(const int16_t* w1, const int16_t* w2, const int16_t* c1,
 int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1, const int32_t* c2, int32_t n,
                         const int32_t* rest, const int32_t* homo, int32_t need);
 
-// Bit-sliced counts over `words` 64-bit words (a multiple of 8) of bit sets: for
+// Words of bit sets that the set counts take in one step: a count runs over a
+// multiple of them.
+inline constexpr int32_t kCountWords = 4;
+
+// Bit-sliced counts over `words` 64-bit words (a multiple of kCountWords) of bit sets: for
 // each bit position, the segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the
 // bit. Plane b (0..nb-1, nb planes enough for n) of the counts is written to
 // planes[b * stride ...].

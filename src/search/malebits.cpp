@@ -307,7 +307,7 @@ void list_of(const MaleBits& mb, int32_t ref, const int32_t*& b, const int32_t*&
   e = mb.lpos.data() + mb.lat[static_cast<size_t>(-ref)];
 }
 
-int32_t words_for(int32_t p) { return ((p + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock; }
+int32_t words_for(int32_t p) { return ((p + 63) / 64 + kCountWords - 1) / kCountWords * kCountWords; }
 
 }  // namespace
 

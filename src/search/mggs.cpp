@@ -37,7 +37,7 @@ void scan_t(Ctx& c) {
   const int32_t exc = st.genoidx(a.mggs) > 0 ? a.mggs : 0;
   int32_t* row = a.mggsrow;
   int32_t* cnt = a.mggscnt;
-  const int32_t* counts = male_counts(c);
+  const SetCounts counts = male_counts(c, limit);
   auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
     // Unknown relatives are row 0 here, so with the granddam unknown a candidate
@@ -45,7 +45,7 @@ void scan_t(Ctx& c) {
     const bool pass = fixed && r.born <= limit && r.sire != a.mggs && r.dam != a.mggd && r.dam != a.mgd7 &&
                       r.dam != a.damp && k != mggdsire;
     if (!pass && k != exc) return;
-    const int32_t count = counts != nullptr && pos >= 0 ? counts[pos] : hv.shared(r.g);
+    const int32_t count = counts.has(pos) ? counts[pos] : hv.shared(r.g);
     if (count >= cnt[2]) {
       row[2] = k;
       cnt[2] = count;
@@ -70,7 +70,7 @@ void scan_t(Ctx& c) {
     }
   };
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
-  if (counts != nullptr && !a.example) {
+  if (counts.at != nullptr && !a.example) {
     visit_counted(st, c.rows->males, counts, a.maxsearch, exc, 0, 0, [cnt] { return cnt[2]; }, visit);
   } else {
     visit_rows(st, c.rows != nullptr ? &c.rows->males : nullptr, male, a.maxsearch, exc, visit);

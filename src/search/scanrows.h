@@ -113,14 +113,25 @@ inline int32_t list_pos(const std::vector<ScanRow>& list, int32_t k) {
   return at < static_cast<int32_t>(list.size()) && list[static_cast<size_t>(at)].row == k ? at : -1;
 }
 
+// Counts by list position, for the positions below `upto`; none (`at` null) when
+// the scan counts each candidate itself.
+struct SetCounts {
+  const int32_t* at = nullptr;
+  int32_t upto = 0;
+
+  bool has(int32_t pos) const { return pos >= 0 && pos < upto; }
+  int32_t operator[](int32_t pos) const { return at[pos]; }
+};
+
 // visit_rows for a ranking into the three best whose counts of the listed rows are
-// known beforehand (`counts` by list position, up to maxk). A candidate whose
+// known beforehand (`counts`; the entries up to maxk beyond them are visited as
+// visit_rows would). A candidate whose
 // count is below the third best so far (`floor()`) can neither enter the three
 // best nor change their order, so its entry is passed over without its tests;
 // the exception row and the rows in `keep` (whose counts the scan records
 // whatever they are; 0 = none) are visited as visit_rows would.
 template <class Floor, class Visit>
-void visit_counted(const Store& st, const std::vector<ScanRow>& list, const int32_t* counts, int32_t maxk,
+void visit_counted(const Store& st, const std::vector<ScanRow>& list, const SetCounts& counts, int32_t maxk,
                    int32_t exc, int32_t keep1, int32_t keep2, Floor&& floor, Visit&& visit) {
   const int32_t p = listed_upto(list, maxk);
   const int32_t k1 = keep1 > 0 ? list_pos(list, keep1) : -1;
@@ -134,7 +145,7 @@ void visit_counted(const Store& st, const std::vector<ScanRow>& list, const int3
   int32_t f = floor();
   auto run = [&](int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
-      if (counts[i] < f && i != k1 && i != k2) continue;
+      if (i < counts.upto && counts[i] < f && i != k1 && i != k2) continue;
       visit(list[static_cast<size_t>(i)], true, i);
       f = floor();
     }
