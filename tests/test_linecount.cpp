@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 #include "input/linecount.h"
@@ -46,6 +47,8 @@ TEST(LineCount, VectorCountMatchesPlainLoop) {
 TEST(LineCount, FileCountMatchesTheReader) {
   tavtest::WorkDir d("linecount");
   const std::string big(300000, 'x');  // longer than one read of the count
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += big.substr(0, 250000 + 1000 * static_cast<size_t>(i)) + "\n";
   struct Case {
     const char* name;
     std::string text;
@@ -58,6 +61,8 @@ TEST(LineCount, FileCountMatchesTheReader) {
       {"nofinal", "a\nb", 2},
       {"big", big + "\n" + big + "\n" + big, 3},
       {"bigger", big + "\n" + big + "\n" + big + "\n" + big + "\n\n", 5},
+      // Over 16 blocks: marks two blocks apart, and no more than the pieces need.
+      {"many", many, 40},
       {"cr", "a\r\nb\n", -1},
       {"nul", big + std::string(1, '\0') + "\n", -1},
   };
@@ -79,16 +84,19 @@ TEST(LineCount, FileCountMatchesTheReader) {
     LineCount helper;
     helper.start(f);
     EXPECT_EQ(helper.take(), c.lines) << c.name;
-    // The middle mark: at the block start at or below half the file, with the
-    // newlines before it (none for a file of less than two blocks).
-    const LineMark mid = helper.middle();
+    // The marks: block starts as evenly apart as whole blocks allow (at most
+    // kPieces - 1 of them, none for a file of one block or less), each with the
+    // newlines before it.
+    const std::vector<LineMark>& marks = helper.marks();
     const int64_t block = static_cast<int64_t>(kCountBlock);
-    const int64_t want = static_cast<int64_t>(c.text.size()) / 2 / block * block;
-    if (c.lines < 0 || want == 0) {
-      EXPECT_EQ(mid.offset, -1) << c.name;
-    } else {
-      EXPECT_EQ(mid.offset, want) << c.name;
-      EXPECT_EQ(mid.newlines, std::count(c.text.begin(), c.text.begin() + want, '\n')) << c.name;
+    const int64_t size = static_cast<int64_t>(c.text.size());
+    const int64_t step = std::max<int64_t>(1, size / kPieces / block) * block;
+    std::vector<int64_t> want;
+    for (int64_t at = step; c.lines >= 0 && at < size && want.size() < kPieces - 1; at += step) want.push_back(at);
+    ASSERT_EQ(marks.size(), want.size()) << c.name;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(marks[i].offset, want[i]) << c.name << " mark " << i;
+      EXPECT_EQ(marks[i].newlines, std::count(c.text.begin(), c.text.begin() + want[i], '\n')) << c.name << " mark " << i;
     }
   }
 }

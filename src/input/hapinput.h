@@ -3,6 +3,8 @@
 // new-animal haplotype file. Each phase writes its own console lines.
 #pragma once
 
+#include <vector>
+
 #include "input/linecount.h"
 #include "input/textfile.h"
 #include "store/store.h"
@@ -14,10 +16,10 @@ namespace tav {
 void read_haplist(Store& st, TextFile& list, TextFile& xsegfile);
 // hap.found and, in priors mode, hap.foundpriors (nullptr otherwise); sets ngeno.
 // `found_lines`, `priors_lines`: the files' lines when counted already, else -1.
-// With `found_middle` (a place near the middle of hap.found and the newlines before
-// it), hap.found's second half is read beside the first.
+// With `found_marks` (places in hap.found and the newlines before each), its pieces
+// are read from the end backwards beside the main reader.
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines = -1,
-                     int64_t priors_lines = -1, LineMark found_middle = {});
+                     int64_t priors_lines = -1, const std::vector<LineMark>& found_marks = {});
 // Homozygous segments per genotyped index and the most homozygous animal's line.
 void count_homozygosity(Store& st);
 // hap.filled and, in priors mode, hap.filledpriors: genotype-source codes.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "input/foundhalf.h"
+#include "input/foundahead.h"
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
@@ -240,7 +240,7 @@ struct Reader {
   Prefault pages;               // the helper that maps the numbers' pages
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
-  FoundHalf half;               // hap.found's second half, read beside
+  FoundAhead ahead;             // hap.found's pieces, read from the end backwards beside
 
   // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
   bool next(Values& v, HapHead& h) {
@@ -270,7 +270,7 @@ struct Reader {
       int16_t* to = st.hap16.data() + st.hapat(g, h.pnt);
       pages.reached(to);
       if (copy_narrow(from, h.n, to)) return;
-      half.cancel();  // the table moves
+      ahead.cancel();  // the table moves
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
@@ -289,25 +289,28 @@ struct Reader {
 
 void say_header() { say_text("      ID  pnt segments  1st 5 haplotypes"); }
 
-// Takes the lines of the second half as read, and goes on after them.
-void take_half(Reader& rd, TextFile& f) {
-  int64_t offset = 0;
-  long lineno = 0;
-  for (const FoundHalf::Line& l : rd.half.join(offset, lineno)) {
-    rd.st.segs = l.n;
-    ++rd.c;
-    rd.st.newhap[static_cast<size_t>(l.row)] = 1;
-    rd.index(f, l.anim, l.row);
+// At a piece's first line or beyond: takes the lines the helper read of the pieces
+// from here on, as long as the guess holds, and goes on after them.
+void take_pieces(Reader& rd, TextFile& f) {
+  while (f.offset() >= rd.ahead.border()) {
+    const FoundAhead::Piece* p = rd.ahead.arrive(rd.c, f.offset());
+    if (p == nullptr) return;
+    for (const FoundAhead::Line& l : p->lines) {
+      rd.st.segs = l.n;
+      ++rd.c;
+      rd.st.newhap[static_cast<size_t>(l.row)] = 1;
+      rd.index(f, l.anim, l.row);
+    }
+    f.go_to(p->end, p->endline);
   }
-  f.go_to(offset, lineno);
 }
 
-void read_found(Reader& rd, TextFile& f, LineMark mid) {
+void read_found(Reader& rd, TextFile& f, const std::vector<LineMark>& marks) {
   say_header();
   Store& st = rd.st;
   Values v(f, true);
   if (skip_start(v)) {
-    rd.half.start(st, f, mid, f.lineno(), kEchoLines);
+    rd.ahead.start(st, f, marks, f.lineno(), kEchoLines);
     HapHead h;
     // An animal's two lines follow each other: its row is looked up once.
     int32_t anim = 0, row = 0;
@@ -320,13 +323,9 @@ void read_found(Reader& rd, TextFile& f, LineMark mid) {
       st.newhap[static_cast<size_t>(row)] = 1;
       rd.store(f, h, row);
       if (rd.c <= kEchoLines) rd.echo(h);
-      if (rd.half.meets(rd.c, f)) {
-        take_half(rd, f);
-      } else if (rd.half.passed(f)) {
-        rd.half.cancel();
-      }
+      if (f.offset() >= rd.ahead.border()) take_pieces(rd, f);
     }
-    rd.half.cancel();
+    rd.ahead.cancel();
   }
   say(FreeLine().num(rd.c).text(" records read from hap.found (unit 26)"));
 }
@@ -372,7 +371,7 @@ void check_xseg(const Store& st, const Reader& rd) {
 }  // namespace
 
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines,
-                     int64_t priors_lines, LineMark found_middle) {
+                     int64_t priors_lines, const std::vector<LineMark>& found_marks) {
   int64_t lines = 0;
   count_lines(found, lines, found_lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
@@ -383,7 +382,7 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t 
     rd.pages.start(st.hap16.data(), st.hap16.size() * sizeof(int16_t));
   }
 
-  read_found(rd, found, found_middle);
+  read_found(rd, found, found_marks);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
 
   say_empty();

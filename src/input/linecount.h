@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <vector>
 
 #include "input/textfile.h"
 
@@ -42,9 +43,12 @@ struct LineMark {
 // Lines of the file open on `fd`, from its start, blank ones included (a final line
 // without newline counts): false when it holds a NUL byte or a carriage return or
 // cannot be read. Positioned reads: the descriptor's offset is not moved. With
-// `mid`, the newlines before byte mid->offset are noted there (offset -1 when the
-// count does not pass it at a block's start).
-bool count_fd_lines(int fd, int64_t& lines, LineMark* mid = nullptr);
+// `marks` (offsets at block starts, increasing), the newlines before each offset
+// are noted there (offset -1 where the count does not pass it at a block's start).
+bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks = nullptr);
+
+// Pieces a file is marked into for readers that share it out.
+inline constexpr int kPieces = 16;
 
 // The lines of an input file, counted on a helper thread. The helper reads its own
 // copy of the file's descriptor, so the file's reader is not disturbed and the run
@@ -57,17 +61,14 @@ class LineCount {
   // started, a NUL byte or carriage return, a read error; the reader then counts
   // line by line and reports it).
   int64_t take();
-  // After take(): a place near the middle of the file and the newlines before it
-  // (offset -1: none).
-  LineMark middle() const { return mid_; }
+  // After take(): places that cut the file into up to kPieces pieces of whole
+  // blocks, increasing, each with the newlines before it (none for a file of one
+  // block or less, or when the count failed).
+  const std::vector<LineMark>& marks() const { return marks_; }
 
  private:
-  struct Counted {
-    int64_t lines;
-    LineMark mid;
-  };
-  std::future<Counted> result_;
-  LineMark mid_;
+  std::vector<LineMark> marks_;  // filled by the count (so it outlives it)
+  std::future<int64_t> result_;
 };
 
 }  // namespace tav

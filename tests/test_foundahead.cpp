@@ -1,8 +1,7 @@
-// hap.found's second half read beside the first (two threads): whatever the file
-// holds in either half, the run must read it as one thread does. Each case edits a
-// line in the first or the second half of a population's hap.found and compares the
-// exit status, standard output and both reports of a one-thread and a two-thread
-// run.
+// hap.found read from both ends at once (two threads): whatever the file holds
+// and wherever, the run must read it as one thread does. Each case edits a line
+// somewhere in a population's hap.found and compares the exit status, standard
+// output and both reports of a one-thread and a two-thread run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,8 +17,9 @@ using namespace tavtest;
 namespace {
 
 // 600 animals on 500 segments: 40 founders, then animals with a run from their
-// sire and one from their dam. hap.found is about 1.2 MB, so the line count marks a
-// place in its middle (at 512 KB, after the blocks of 256 KB before it).
+// sire and one from their dam. hap.found is about 1.2 MB, so the line count marks
+// four places in it (at every block of 256 KB): five pieces, the first the main
+// reader's.
 Pop population() {
   Pop p;
   p.segs = 500;
@@ -105,16 +105,17 @@ struct Case {
 
 }  // namespace
 
-TEST(FoundHalf, EveryEditInEitherHalfReadsAsWithOneThread) {
+TEST(FoundAhead, EveryEditAnywhereReadsAsWithOneThread) {
   const Pop pop = population();
   const std::vector<Case> cases = {
       {"plain", [](const std::string& s) { return s; }, 0},
-      // One more start line: the half starts one line later, so that a pair stays
+      // One more start line: each piece starts one line later, so that a pair stays
       // with one reader.
       {"odd start lines",
        [](const std::string& s) { return std::string(s).insert(line_start(s, 2), "0 0 0 0\n"); }, 0},
       {"record over two lines, first half", [](const std::string& s) { return split_line(s, 0.2, 4); }, 0},
       {"record over two lines, second half", [](const std::string& s) { return split_line(s, 0.8, 20); }, 0},
+      {"record over two lines, last piece", [](const std::string& s) { return split_line(s, 0.95, 7); }, 0},
       {"blank line, second half",
        [](const std::string& s) { return std::string(s).insert(line_start(s, line_at(s, 0.7)), "\n"); }, 0},
       {"blank line, last",
@@ -146,7 +147,7 @@ TEST(FoundHalf, EveryEditInEitherHalfReadsAsWithOneThread) {
        [](const std::string& s) { return set_value(s, line_at(s, 0.6), 1, "3"); }, 3},
   };
   for (const Case& c : cases) {
-    WorkDir d(std::string("foundhalf-") + std::to_string(&c - cases.data()));
+    WorkDir d(std::string("foundahead-") + std::to_string(&c - cases.data()));
     pop.write(d);
     const std::string found = d.read("hap.found");
     ASSERT_GT(found.size(), size_t{1100} << 10);
