@@ -123,6 +123,19 @@ struct SetCounts {
   int32_t operator[](int32_t pos) const { return at[pos]; }
 };
 
+// The first position in [from, to) whose count is at least f (to if none): eight
+// counts are compared at a time, which the compiler does in vector lanes.
+inline int32_t first_at_least(const int32_t* counts, int32_t from, int32_t to, int32_t f) {
+  int32_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    int any = 0;
+    for (int32_t j = 0; j < 8; ++j) any |= counts[i + j] >= f;
+    if (any != 0) break;
+  }
+  while (i < to && counts[i] < f) ++i;
+  return i;
+}
+
 // visit_rows for a ranking into the three best whose counts of the listed rows are
 // known beforehand (`counts`; the entries up to maxk beyond them are visited as
 // visit_rows would). A candidate whose
@@ -145,7 +158,14 @@ void visit_counted(const Store& st, const std::vector<ScanRow>& list, const SetC
   int32_t f = floor();
   auto run = [&](int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
-      if (i < counts.upto && counts[i] < f && i != k1 && i != k2) continue;
+      if (i < counts.upto && counts[i] < f && i != k1 && i != k2) {
+        // Passes over the run of counts below the floor up to the next kept row.
+        int32_t lim = std::min(to, counts.upto);
+        if (k1 > i) lim = std::min(lim, k1);
+        if (k2 > i) lim = std::min(lim, k2);
+        i = first_at_least(counts.at, i + 1, lim, f) - 1;
+        continue;
+      }
       visit(list[static_cast<size_t>(i)], true, i);
       f = floor();
     }
