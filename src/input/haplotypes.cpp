@@ -9,9 +9,7 @@
 //
 // The numbers go to the 16-bit table while they fit (Store::narrow); the first that
 // does not moves the table to 32 bits. The reference scans keep 32 bits throughout.
-// With threads to spare, hap.found's second half is read beside the first
-// (foundhalf.h).
-#include <omp.h>
+// With threads to spare, hap.found is read from both ends at once (foundahead.h).
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +21,6 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
-#include "store/prefault.h"
 #include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
@@ -237,7 +234,6 @@ void create_index_tables(Store& st, int32_t lines, std::vector<int32_t>& hapvec)
 
 struct Reader {
   Store& st;
-  Prefault pages;               // the helper that maps the numbers' pages
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
   FoundAhead ahead;             // hap.found's pieces, read from the end backwards beside
@@ -268,7 +264,6 @@ struct Reader {
     const int32_t* from = hapvec.data();
     if (st.narrow) {
       int16_t* to = st.hap16.data() + st.hapat(g, h.pnt);
-      pages.reached(to);
       if (copy_narrow(from, h.n, to)) return;
       ahead.cancel();  // the table moves
       widen_haps(st);
@@ -375,12 +370,8 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t 
   int64_t lines = 0;
   count_lines(found, lines, found_lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
-  Reader rd{st, {}, {}, 0, {}};
+  Reader rd{st, {}, 0, {}};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
-  // With threads to spare, the numbers' pages are mapped beside the reading.
-  if (omp_get_max_threads() > 1 && st.narrow) {
-    rd.pages.start(st.hap16.data(), st.hap16.size() * sizeof(int16_t));
-  }
 
   read_found(rd, found, found_marks);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
