@@ -86,7 +86,7 @@ int main() {
   static Store st;
   // As the program does with threads to spare: the haplotype files' lines counted
   // and the haplotype list read beside the next phases (from the start when
-  // pedigree.priors is empty), and ../pedigrees.txt read beside the haplotype phases.
+  // pedigree.priors is empty), and ../pedigrees.txt read beside the parent linking and the haplotype phases.
   LineCount found_lines, priors_lines;
   Beside list, population;
   auto start_helpers = [&](bool priors) {
@@ -114,9 +114,12 @@ int main() {
   int32_t row = 0;
   read_pedigree_file(st, pedfile, row);
   read_pedigree_priors(st, pedpriors, row);
+  static std::vector<uint8_t> named;
+  named.assign(static_cast<size_t>(st.nrec) + 1, 0);
+  if (list.started()) population.start([] { read_population(st, pedigrees, named); });
   link_parents(st, nullptr);
   build_progeny_lists(st);
-  if (!list.started() || !population.start([] { mark_population(st, pedigrees); })) mark_population(st, pedigrees);
+  if (!population.started()) read_population(st, pedigrees, named);
   if (list.started()) {
     list.give_out();
   } else {
@@ -134,6 +137,7 @@ int main() {
   count_homozygosity(st);
   read_filled(st, hapfilled, priors ? &filledpriors : nullptr);
   if (population.started()) population.give_out();
+  mark_named(st, named);
   read_clonekeys(st, clonekeys);
   ScanRows rows;
   build_scan_rows(st, rows);

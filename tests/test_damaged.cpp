@@ -223,6 +223,14 @@ TEST(Damaged, ValuesAndRecords) {
         {"hap.list", kList3 + L(1, 1, 2, 10000, "1")},
         {"hap.found", kFound + "102 3 1 3 1 2 3\n"}},
        3, " tavrel: input error in ../pedigrees.txt line 2: '1O2' is not a number"},
+      // The pedigrees.txt reader runs beside the parent linking: the linking's line
+      // comes first, then the reader's failure.
+      {"pop-nonnum-late-parent", false,
+       {{"pedigree.file", "M 101 102 0 20000101 A101\nM 102 0 0 20000101 A102\n"},
+        {"../pedigrees.txt", "M 201 101 0\nF 202 0 1O2\n"}},
+       3,
+       " progeny A101              must follow parent A102              in pedigree.file\n"
+       " tavrel: input error in ../pedigrees.txt line 2"},
       {"pop-cutlast", false, {{"../pedigrees.txt", "M 201 101 0\nF 202"}}, 0,
        "          1 records read from pedigrees.txt\n"},
       {"pop-empty", false, {{"../pedigrees.txt", ""}}, 0, "          0 records read from pedigrees.txt\n"},

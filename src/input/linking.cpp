@@ -66,27 +66,42 @@ void build_progeny_lists(Store& st) {
   }
 }
 
-void mark_population(Store& st, TextFile& pedigrees) {
+void read_population(Store& st, TextFile& pedigrees, std::vector<uint8_t>& named) {
   char sex[1];
   int32_t anim = 0, sire = 0, dam = 0;
   const FreeField fields[4] = {FreeField::chars(sex, 1), FreeField::integer(&anim),
                                FreeField::integer(&sire), FreeField::integer(&dam)};
   int32_t n = 0;
-  auto mark = [&st](int32_t number, int kind) {
+  auto name = [&st, &named](int32_t number, uint8_t role) {
     const int32_t slot = nhash(number, kHashFind, st.hashtab.data(), st.maxkey, st.nkeys);
     if (slot <= 0) return;
     const int32_t p = st.slotrow[static_cast<size_t>(slot)];
-    if (p <= 0) return;
-    int32_t* last = st.lastprog.data() + static_cast<size_t>(p) * 3;
-    if (last[kind - 1] == 0) last[kind - 1] = -1;
-    if (last[0] == 0) last[0] = -1;
+    if (p > 0) named[static_cast<size_t>(p)] |= role;
   };
   while (read_record(pedigrees, fields, 4)) {
     count_record(pedigrees, n);
-    mark(sire, 2);
-    mark(dam, 3);
+    name(sire, 1);
+    name(dam, 2);
   }
   say(FreeLine().num(n).text(" records read from pedigrees.txt"));
+}
+
+void mark_named(Store& st, const std::vector<uint8_t>& named) {
+  const size_t rows = std::min(named.size(), static_cast<size_t>(st.nrec) + 1);
+  for (size_t p = 1; p < rows; ++p) {
+    if (named[p] == 0) continue;
+    int32_t* last = st.lastprog.data() + p * 3;
+    // Kind 2 (male progeny) for a sire, kind 3 (female) for a dam, and kind 1.
+    if ((named[p] & 1) != 0 && last[1] == 0) last[1] = -1;
+    if ((named[p] & 2) != 0 && last[2] == 0) last[2] = -1;
+    if (last[0] == 0) last[0] = -1;
+  }
+}
+
+void mark_population(Store& st, TextFile& pedigrees) {
+  std::vector<uint8_t> named(static_cast<size_t>(st.nrec) + 1, 0);
+  read_population(st, pedigrees, named);
+  mark_named(st, named);
 }
 
 }  // namespace tav

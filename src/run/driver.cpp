@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "input/fixedcol.h"
 #include "input/hapinput.h"
@@ -18,6 +21,7 @@
 #include "search/search.h"
 #include "store/nhash.h"
 #include "store/store.h"
+#include "store/tablesize.h"
 #include "text/console.h"
 #include "text/fail.h"
 #include "text/held.h"
@@ -239,18 +243,25 @@ int run(int argc, char** argv, bool refscan) {
   say(FreeLine().num(row).text(" records read from pedigree file and pedigree priors"));
   say_empty();
 
+  // With threads to spare, ../pedigrees.txt is read beside the parent linking and
+  // the haplotype phases: it only marks progeny heads, which no phase reads before
+  // the search, and the marks go on once it is done. The haplotype phases hold
+  // their lines and failures meanwhile, so that all come out in the run's order.
+  std::vector<uint8_t> named;
+  try {
+    named.assign(static_cast<size_t>(st.nrec) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    out_of_memory("population marks");
+  }
+  Beside population;
+  if (haplist.started()) population.start([&st, &f, &named] { read_population(st, f.pedigrees, named); });
+
   say_text("Hash parents and write all new pedigree animals");
   say_empty();
   link_parents(st, priors ? &f.newanimped : nullptr);
   build_progeny_lists(st);
-  // With threads to spare, ../pedigrees.txt is read beside the haplotype phases: it
-  // only marks progeny heads, which no phase reads before the search. Those phases
-  // hold their lines and failures meanwhile, so that all come out in the run's order.
-  Beside population;
+  if (!population.started()) read_population(st, f.pedigrees, named);
   Held later;
-  if (!haplist.started() || !population.start([&st, &f] { mark_population(st, f.pedigrees); })) {
-    mark_population(st, f.pedigrees);
-  }
   {
     HoldHere hold_if(population.started() ? &later : nullptr);
     try {
@@ -262,6 +273,8 @@ int run(int argc, char** argv, bool refscan) {
     population.give_out();
     give_out(later);
   }
+  mark_named(st, named);
+  std::vector<uint8_t>().swap(named);
 
   say_wall_time();
   say_empty();
