@@ -74,18 +74,22 @@ void build_daughter_walks(const Store& st, ScanRows& rows) {
   build_walks(st, rows.daughters, 3, [](int32_t) { return true; }, genotyped, 2 * static_cast<size_t>(st.gcap));
 }
 
-// The sire-side sib walks of the sires of genotyped animals.
-void build_sib_walks(const Store& st, ScanRows& rows) {
+// Rows that are the sire of a genotyped animal.
+std::vector<char> sires_of_genotyped(const Store& st) {
   std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
   for (int32_t g = 1; g <= st.ngeno; ++g) {
     const int32_t r = st.grow[static_cast<size_t>(g)];
     if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
   }
-  for (int kind = 2; kind <= 3; ++kind) {
-    build_walks(
-        st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
-        [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; }, static_cast<size_t>(st.gcap));
-  }
+  return sire;
+}
+
+// The sire-side sib walks of one sex class (kind 2 male, 3 female) of the sires of
+// genotyped animals.
+void build_sib_walks(const Store& st, const std::vector<char>& sire, int kind, ScanRows& rows) {
+  build_walks(
+      st, rows.sibs[kind - 2], kind, [&sire](int32_t p) { return sire[static_cast<size_t>(p)] != 0; },
+      [&st](int32_t p, int32_t k) { return st.genoidx(k) != 0 && st.sire(k) == p; }, static_cast<size_t>(st.gcap));
 }
 
 }  // namespace
@@ -100,10 +104,11 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
   }
 
-  // The two kinds of sets and the two kinds of walks are built side by side when the
-  // run has threads for it, the longest first (the female sets, usually); a failure
-  // inside a thread is handed on to the caller.
-  std::exception_ptr fault[4];
+  // The two kinds of sets and the three kinds of walks are built side by side when
+  // the run has threads for it, the longest first (the female sets, usually); a
+  // failure inside a thread is handed on to the caller.
+  const std::vector<char> sire = sires_of_genotyped(st);
+  std::exception_ptr fault[5];
   auto guarded = [&fault](int i, auto&& build) {
     try {
       build();
@@ -124,7 +129,9 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
 #pragma omp section
     guarded(2, [&] { build_daughter_walks(st, rows); });
 #pragma omp section
-    guarded(3, [&] { build_sib_walks(st, rows); });
+    guarded(3, [&] { build_sib_walks(st, sire, 2, rows); });
+#pragma omp section
+    guarded(4, [&] { build_sib_walks(st, sire, 3, rows); });
   }
   for (const std::exception_ptr& f : fault) {
     if (f) std::rethrow_exception(f);
