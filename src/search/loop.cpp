@@ -159,7 +159,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
     // Each thread's counters over the candidate sets. The sets themselves are an
     // aid that is left out when memory runs short (the scans then count each
     // candidate), so they are not part of the check.
-    plan.add(static_cast<uint64_t>(nthreads), (static_cast<uint64_t>(st.ngeno) + 64 * kBitBlock) * 12 + 48 * static_cast<uint64_t>(n), 1);
+    plan.add(static_cast<uint64_t>(nthreads), (static_cast<uint64_t>(st.ngeno) + 64 * kBitBlock) * 12 + 60 * static_cast<uint64_t>(n), 1);
   }
   plan.claim();
   std::vector<Work> works;

@@ -323,6 +323,7 @@ void BitWork::create(const MaleBits& mb) {
   if (!mb.built()) return;
   a1.assign(static_cast<size_t>(mb.n) * (mb.sum ? 4 : 1), nullptr);
   a2.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), nullptr);
+  listed.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), Listed{0, 0, 0});
   planes.assign(static_cast<size_t>(planes_for(most_count(mb))) * static_cast<size_t>(mb.words), 0);
   count.assign(static_cast<size_t>(mb.words) * 64, 0);
 }
@@ -331,17 +332,25 @@ void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32
   const int32_t words = words_for(p);
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
+  // First the sets of every segment, noting the segments where a number has a list:
+  // a loop of lookups only, so the processor has many of them under way at once.
+  int32_t nlisted = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const int32_t r1 = ref_of(mb, s, w1[s]);
     const int32_t r2 = w2[s] == w1[s] ? kNone : ref_of(mb, s, w2[s]);
-    const uint64_t* d1 = set_of(mb, r1);
-    const uint64_t* d2 = set_of(mb, r2);
-    bw.a1[static_cast<size_t>(s)] = d1;
-    bw.a2[static_cast<size_t>(s)] = d2;
+    bw.a1[static_cast<size_t>(s)] = set_of(mb, r1);
+    bw.a2[static_cast<size_t>(s)] = set_of(mb, r2);
+    bw.listed[static_cast<size_t>(nlisted)] = {s, r1, r2};
+    nlisted += static_cast<int32_t>((r1 < 0 && r1 != kNone) || (r2 < 0 && r2 != kNone));
+  }
+  for (int32_t i = 0; i < nlisted; ++i) {
+    const BitWork::Listed& ls = bw.listed[static_cast<size_t>(i)];
+    const uint64_t* d1 = bw.a1[static_cast<size_t>(ls.s)];
+    const uint64_t* d2 = bw.a2[static_cast<size_t>(ls.s)];
     // Carriers in lists: each male once per segment, unless a set already has him.
     const int32_t *l1, *e1, *l2, *e2;
-    list_of(mb, r1, l1, e1);
-    list_of(mb, r2, l2, e2);
+    list_of(mb, ls.r1, l1, e1);
+    list_of(mb, ls.r2, l2, e2);
     while (l1 != e1 || l2 != e2) {
       int32_t m;
       if (l2 == e2 || (l1 != e1 && *l1 < *l2)) {

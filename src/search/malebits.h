@@ -65,6 +65,12 @@ struct BitWork {
   // Per segment: the two sets of the animal's numbers (a1, a2), or the four sets of
   // a dam count (a1, four per segment).
   Table<const uint64_t*> a1, a2;
+  // Segments of the shared counts where a number of the animal has a list, with
+  // the refs of its two numbers.
+  struct Listed {
+    int32_t s, r1, r2;
+  };
+  Table<Listed> listed;
   Table<uint64_t> planes;               // bit-sliced counters
   Table<int32_t> count;                 // per list position
 
