@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "input/freeform.h"
 #include "input/lookup.h"
@@ -14,8 +17,18 @@ namespace tav {
 
 namespace {
 
-// Bytes looked at for the line starts after the middle mark.
+// Bytes looked at for the line starts after a mark.
 constexpr size_t kLook = size_t{1} << 16;
+
+// The claims word of FoundAhead: the last piece the main reader has and the lowest
+// one the helper has.
+uint64_t pack(int mine, int low) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(mine + 1)) << 32 | static_cast<uint32_t>(low);
+}
+int mine_of(uint64_t s) { return static_cast<int>(s >> 32) - 1; }
+int low_of(uint64_t s) { return static_cast<int>(static_cast<uint32_t>(s)); }
+
+constexpr int64_t kNoBorder = std::numeric_limits<int64_t>::max();
 
 // Offsets of the first two line starts after byte `from`, within kLook bytes; false
 // when there are not two.
@@ -60,18 +73,6 @@ bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
   for (int32_t s = 0; s < n; ++s) to[s] = static_cast<int16_t>(from[s]);
   return true;
 }
-
-namespace {
-
-uint64_t pack(int mine, int low) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(mine + 1)) << 32 | static_cast<uint32_t>(low);
-}
-int mine_of(uint64_t s) { return static_cast<int>(s >> 32) - 1; }
-int low_of(uint64_t s) { return static_cast<int>(static_cast<uint32_t>(s)); }
-
-constexpr int64_t kNoBorder = std::numeric_limits<int64_t>::max();
-
-}  // namespace
 
 void FoundAhead::start(Store& st, const TextFile& f, const std::vector<LineMark>& marks, long start_lines,
                        int32_t echo_lines) {

@@ -138,11 +138,11 @@ inline int32_t first_at_least(const int32_t* counts, int32_t from, int32_t to, i
 
 // visit_rows for a ranking into the three best whose counts of the listed rows are
 // known beforehand (`counts`; the entries up to maxk beyond them are visited as
-// visit_rows would). A candidate whose
-// count is below the third best so far (`floor()`) can neither enter the three
-// best nor change their order, so its entry is passed over without its tests;
-// the exception row and the rows in `keep` (whose counts the scan records
-// whatever they are; 0 = none) are visited as visit_rows would.
+// visit_rows would). A candidate whose count is below the third best so far
+// (`floor()`) can neither enter the three best nor change their order, so its
+// entry is passed over without its tests; the exception row and the rows in `keep`
+// (whose counts the scan records whatever they are; 0 = none) are visited as
+// visit_rows would.
 template <class Floor, class Visit>
 void visit_counted(const Store& st, const std::vector<ScanRow>& list, const SetCounts& counts, int32_t maxk,
                    int32_t exc, int32_t keep1, int32_t keep2, Floor&& floor, Visit&& visit) {
