@@ -56,7 +56,6 @@ void count_homo(const Store& st, Table<int32_t>& homo, int32_t& stride) {
   // Every index a table holds: the animal of an unpaired last haplotype line has an
   // index beyond ngeno and is still a candidate.
   homo.assign((static_cast<size_t>(st.gcap) + 1) * static_cast<size_t>(stride), 0);
-#pragma omp parallel for schedule(static)
   for (int32_t g = 1; g <= st.gcap; ++g) {
     int32_t* out = homo.data() + static_cast<size_t>(g) * static_cast<size_t>(stride);
     if (st.narrow) {
@@ -95,7 +94,6 @@ void build_sib_walks(const Store& st, const std::vector<char>& sire, int kind, S
 }  // namespace
 
 void build_scan_rows(const Store& st, ScanRows& rows) {
-  count_homo(st, rows.homo, rows.homo_stride);
   rows.males.clear();
   rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {
@@ -104,11 +102,11 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
     if (female_row(st, k)) rows.females.push_back(scan_row(st, k));
   }
 
-  // The two kinds of sets and the three kinds of walks are built side by side when
-  // the run has threads for it, the longest first (the female sets, usually); a
-  // failure inside a thread is handed on to the caller.
+  // The two kinds of sets, the homozygous counts and the three kinds of walks are
+  // built side by side when the run has threads for it, the longest first (the
+  // female sets, usually); a failure inside a thread is handed on to the caller.
   const std::vector<char> sire = sires_of_genotyped(st);
-  std::exception_ptr fault[5];
+  std::exception_ptr fault[6];
   auto guarded = [&fault](int i, auto&& build) {
     try {
       build();
@@ -127,11 +125,13 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
       build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
     });
 #pragma omp section
-    guarded(2, [&] { build_daughter_walks(st, rows); });
+    guarded(2, [&] { count_homo(st, rows.homo, rows.homo_stride); });
 #pragma omp section
-    guarded(3, [&] { build_sib_walks(st, sire, 2, rows); });
+    guarded(3, [&] { build_daughter_walks(st, rows); });
 #pragma omp section
     guarded(4, [&] { build_sib_walks(st, sire, 3, rows); });
+#pragma omp section
+    guarded(5, [&] { build_sib_walks(st, sire, 2, rows); });
   }
   for (const std::exception_ptr& f : fault) {
     if (f) std::rethrow_exception(f);
