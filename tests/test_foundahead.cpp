@@ -4,6 +4,8 @@
 // output and both reports of a one-thread and a two-thread run.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -97,6 +99,16 @@ std::string set_value(std::string s, size_t k, int n, const std::string& to) {
   return s.replace(at, end - at, to);
 }
 
+// Line k (of 500 segments) with its last `drop` values gone and its count lowered.
+std::string fewer_segments(std::string s, size_t k, int drop) {
+  const size_t at = line_start(s, k);
+  const size_t end = s.find('\n', at);
+  std::string line = s.substr(at, end - at);
+  for (int i = 0; i < drop; ++i) line.erase(line.rfind(' '));
+  s.replace(at, end - at, line);
+  return set_value(s, k, 3, std::to_string(500 - drop));
+}
+
 struct Case {
   const char* name;
   std::function<std::string(const std::string&)> edit;
@@ -120,6 +132,12 @@ TEST(FoundAhead, EveryEditAnywhereReadsAsWithOneThread) {
        [](const std::string& s) { return std::string(s).insert(line_start(s, line_at(s, 0.7)), "\n"); }, 0},
       {"blank line, last",
        [](const std::string& s) { return s + "\n"; }, 0},
+      // The homozygous counts made while reading stand only for lines of one
+      // segment count: a shorter line anywhere makes them all counted afresh.
+      {"a line with one segment less, second half",
+       [](const std::string& s) { return fewer_segments(s, line_at(s, 0.7), 1); }, 0},
+      {"a line with one segment less, last",
+       [](const std::string& s) { return fewer_segments(s, line_at(s, 1.0) - 1, 1); }, 0},
       {"number beyond 16 bits, first half",
        [](const std::string& s) { return set_value(s, line_at(s, 0.3), 9, "40000"); }, 0},
       {"number beyond 16 bits, second half",
@@ -169,5 +187,39 @@ TEST(FoundAhead, EveryEditAnywhereReadsAsWithOneThread) {
     if (c.status == 0) {
       EXPECT_GT(extra[0].size(), 10000u) << c.name;  // the searches found relatives
     }
+  }
+}
+
+// The homozygous counts are made while hap.found is read, over each line's own
+// segments; a last line of 250 segments makes every count run over 250 segments
+// instead. The most homozygous animal's line, worked out here from the population,
+// must say so with one thread and with two.
+TEST(FoundAhead, HomozygousCountsFollowTheLastLinesSegments) {
+  const Pop pop = population();
+  int best = 0, animal = 0;
+  for (const PopAnimal& a : pop.animals) {
+    int same = 0;
+    for (size_t s = 0; s < 250; ++s) same += a.h1[s] == a.h2[s];
+    if (same > best) {
+      best = same;
+      animal = a.num;
+    }
+  }
+  const float pct = static_cast<float>(best) * 100.0f / 250.0f;
+  char num[64];
+  const auto res = std::to_chars(num, num + sizeof num, pct, std::chars_format::fixed, 2);
+  char want[128];
+  std::snprintf(want, sizeof want, "%8s%% max homoxygosity for animal %10d\n",
+                std::string(num, res.ptr).c_str(), animal);
+  WorkDir d("foundahead-homozygous");
+  pop.write(d);
+  const std::string found = d.read("hap.found");
+  d.write("hap.found", fewer_segments(found, line_at(found, 1.0) - 1, 250));
+  for (const char* threads : {"1", "2"}) {
+    ::setenv("OMP_NUM_THREADS", "2", 1);
+    const RunResult r = d.run(threads);
+    ::unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(r.status, 0) << threads;
+    EXPECT_NE(r.out.find(want), std::string::npos) << threads << " thread(s): want " << want << r.out;
   }
 }

@@ -153,8 +153,8 @@ void FoundAhead::parse(Piece& p, int64_t to) {
     if (g > st.gcap) return;
     if (!copy_narrow(nums.data(), n, st.hap16.data() + st.hapat(g, pnt))) return;
     p.glast = g;
-    p.lines.push_back({head[0], pnt, n, row});
     ++c;
+    p.lines.push_back({head[0], pnt, n, row, c % 2 == 0 ? homozygous(st, g, n) : -1});
   }
 }
 

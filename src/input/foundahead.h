@@ -35,9 +35,10 @@ bool copy_narrow(const int32_t* from, int32_t n, int16_t* to);
 
 class FoundAhead {
  public:
-  // A line the helper took.
+  // A line the helper took; `homo`: its pair's homozygous segments over its n
+  // segments when it is the pair's second line, else -1.
   struct Line {
-    int32_t anim, pnt, n, row;
+    int32_t anim, pnt, n, row, homo;
   };
   // A piece: from its first line to the next piece's first line (the last one to
   // the end of the file).

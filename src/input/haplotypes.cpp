@@ -237,6 +237,17 @@ struct Reader {
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
   FoundAhead ahead;             // hap.found's pieces, read from the end backwards beside
+  // The homozygous segments of each pair of hap.found are counted when its second
+  // line is stored, while its numbers are at hand, over that line's segments. They
+  // are the counts the pass after the reading makes when every line has as many
+  // segments (nseg: -1 no line yet, -2 lines of different counts).
+  bool count_pairs = false;
+  int32_t nseg = -1;
+
+  void note_segments(int32_t n) { nseg = nseg == -1 || nseg == n ? n : -2; }
+  void pair_done(int32_t g, int32_t n) {
+    if (count_pairs && c % 2 == 0) st.nhomo[static_cast<size_t>(g)] += homozygous(st, g, n);
+  }
 
   // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
   bool next(Values& v, HapHead& h) {
@@ -244,6 +255,7 @@ struct Reader {
     if (h.pnt != 1 && h.pnt != 2) v.fault("pnt " + std::to_string(h.pnt) + " is not 1 or 2");
     if (c == kMaxLines) v.fault("too many haplotype lines");
     st.segs = h.n;
+    note_segments(h.n);
     ++c;
     return true;
   }
@@ -264,11 +276,15 @@ struct Reader {
     const int32_t* from = hapvec.data();
     if (st.narrow) {
       int16_t* to = st.hap16.data() + st.hapat(g, h.pnt);
-      if (copy_narrow(from, h.n, to)) return;
+      if (copy_narrow(from, h.n, to)) {
+        pair_done(g, h.n);
+        return;
+      }
       ahead.cancel();  // the table moves
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
+    pair_done(g, h.n);
   }
 
   void echo(const HapHead& h) const {
@@ -292,9 +308,11 @@ void take_pieces(Reader& rd, TextFile& f) {
     if (p == nullptr) return;
     for (const FoundAhead::Line& l : p->lines) {
       rd.st.segs = l.n;
+      rd.note_segments(l.n);
       ++rd.c;
       rd.st.newhap[static_cast<size_t>(l.row)] = 1;
-      rd.index(f, l.anim, l.row);
+      const int32_t g = rd.index(f, l.anim, l.row);
+      if (l.homo >= 0) rd.st.nhomo[static_cast<size_t>(g)] += l.homo;
     }
     f.go_to(p->end, p->endline);
   }
@@ -304,6 +322,7 @@ void read_found(Reader& rd, TextFile& f, const std::vector<LineMark>& marks) {
   say_header();
   Store& st = rd.st;
   Values v(f, true);
+  rd.count_pairs = true;
   if (skip_start(v)) {
     rd.ahead.start(st, f, marks, f.lineno(), kEchoLines);
     HapHead h;
@@ -322,6 +341,7 @@ void read_found(Reader& rd, TextFile& f, const std::vector<LineMark>& marks) {
     }
     rd.ahead.cancel();
   }
+  rd.count_pairs = false;
   say(FreeLine().num(rd.c).text(" records read from hap.found (unit 26)"));
 }
 
@@ -375,6 +395,9 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t 
 
   read_found(rd, found, found_marks);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
+  // The counts made while reading stand only for hap.found alone with lines of one
+  // segment count; otherwise count_homozygosity counts afresh.
+  st.nhomo_ready = foundpriors == nullptr && rd.nseg != -2;
 
   say_empty();
   say(FreeLine().num(rd.c).text(" records read from hap.found and hap.foundpriors"));

@@ -1,5 +1,6 @@
 // Homozygous segments per genotyped index, and the line naming the most homozygous
 // animal (the first index with the greatest count).
+#include <algorithm>
 #include <string>
 
 #include "input/hapinput.h"
@@ -9,10 +10,14 @@ namespace tav {
 
 void count_homozygosity(Store& st) {
   const int32_t segs = st.segs;  // as the last haplotype line left it (<= hapstride)
-  // Each index on its own: the indexes are shared among the run's threads.
+  if (!st.nhomo_ready) {
+    std::fill(st.nhomo.begin(), st.nhomo.end(), 0);
+    // Each index on its own: the indexes are shared among the run's threads.
 #pragma omp parallel for schedule(static)
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
-    if (st.grow[static_cast<size_t>(g)] > 0) st.nhomo[static_cast<size_t>(g)] += homozygous(st, g, segs);
+    for (int32_t g = 1; g <= st.ngeno; ++g) {
+      if (st.grow[static_cast<size_t>(g)] > 0) st.nhomo[static_cast<size_t>(g)] = homozygous(st, g, segs);
+    }
+    st.nhomo_ready = true;
   }
   int32_t best = 0, animal = 0;
   for (int32_t g = 1; g <= st.ngeno; ++g) {

@@ -80,6 +80,8 @@ struct Store {
   // of two tables: hap16 when every number read fits 16 bits (`narrow`), which halves
   // the table and doubles the segments a scan compares at once, else hap.
   Table<int32_t> ganim, grow, nhomo;
+  // nhomo holds the homozygous counts already (counted while hap.found was read).
+  bool nhomo_ready = false;
   Table<int8_t> typed;
   std::vector<hapnum_t, BigAlloc<hapnum_t>> hap;
   std::vector<int16_t, BigAlloc<int16_t>> hap16;
