@@ -151,6 +151,24 @@ template <int W>
   }
 }
 
+// Adds the bits word(j) of lanes j = 0..W-1 into the 4-plane counter p0..p3, word
+// lane by word lane (`word` forms each word where it is added, so nothing is
+// stored on the way).
+template <int W, class Word>
+[[gnu::always_inline]] inline void add_bits(uint64_t (&p0)[W], uint64_t (&p1)[W], uint64_t (&p2)[W],
+                                            uint64_t (&p3)[W], Word&& word) {
+  for (int j = 0; j < W; ++j) {
+    const uint64_t x = word(j);
+    const uint64_t c0 = p0[j] & x;
+    p0[j] ^= x;
+    const uint64_t c1 = p1[j] & c0;
+    p1[j] ^= c0;
+    const uint64_t c2 = p2[j] & c1;
+    p2[j] ^= c1;
+    p3[j] ^= c2;
+  }
+}
+
 template <int W>
 [[gnu::always_inline]] inline void store_planes(const uint64_t (&q)[16][W], int32_t nb, uint64_t* planes,
                                                 int32_t stride, int32_t w0) {
@@ -177,16 +195,7 @@ template <int W>
         __builtin_prefetch(a1[s + kAhead] + w0);
         __builtin_prefetch(a2[s + kAhead] + w0);
       }
-      for (int j = 0; j < W; ++j) {
-        const uint64_t x = x1[j] | x2[j];
-        const uint64_t c0 = p0[j] & x;
-        p0[j] ^= x;
-        const uint64_t c1 = p1[j] & c0;
-        p1[j] ^= c0;
-        const uint64_t c2 = p2[j] & c1;
-        p2[j] ^= c1;
-        p3[j] ^= c2;
-      }
+      add_bits<W>(p0, p1, p2, p3, [x1, x2](int j) { return x1[j] | x2[j]; });
     }
     add_small<W>(q, p0, p1, p2, p3, nb);
   }
@@ -204,15 +213,7 @@ template <int W>
       for (int i = 0; i < 4; ++i) {
         const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
         if (s + kAhead < n) __builtin_prefetch(a[4 * static_cast<size_t>(s + kAhead) + static_cast<size_t>(i)] + w0);
-        for (int j = 0; j < W; ++j) {
-          const uint64_t c0 = p0[j] & x[j];
-          p0[j] ^= x[j];
-          const uint64_t c1 = p1[j] & c0;
-          p1[j] ^= c0;
-          const uint64_t c2 = p2[j] & c1;
-          p2[j] ^= c1;
-          p3[j] ^= c2;
-        }
+        add_bits<W>(p0, p1, p2, p3, [x](int j) { return x[j]; });
       }
     }
     add_small<W>(q, p0, p1, p2, p3, nb);
