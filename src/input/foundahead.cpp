@@ -28,17 +28,9 @@ uint64_t pack(int mine, int low) {
 int mine_of(uint64_t s) { return static_cast<int>(s >> 32) - 1; }
 int low_of(uint64_t s) { return static_cast<int>(static_cast<uint32_t>(s)); }
 
-constexpr int64_t kNoBorder = std::numeric_limits<int64_t>::max();
-
-// Offsets of the first two line starts after byte `from`, within kLook bytes; false
-// when there are not two.
-bool two_line_starts(int fd, int64_t from, int64_t& first, int64_t& second) {
-  std::vector<char> buf;
-  try {
-    buf.resize(kLook);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+// Offsets of the first two line starts after byte `from`, within the bytes `buf`
+// holds room for; false when there are not two.
+bool two_line_starts(int fd, int64_t from, std::vector<char>& buf, int64_t& first, int64_t& second) {
   ssize_t got = -1;
   do {
     got = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(from));
@@ -77,10 +69,16 @@ bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
 void FoundAhead::start(Store& st, const TextFile& f, const std::vector<LineMark>& marks, long start_lines,
                        int32_t echo_lines) {
   if (!st.narrow || marks.empty() || f.fd() < 0) return;
+  std::vector<char> buf;
+  try {
+    buf.resize(kLook);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   int np = 0;
   for (const LineMark& m : marks) {
     int64_t first = 0, second = 0;
-    if (np == kPieces || !two_line_starts(f.fd(), m.offset, first, second)) continue;
+    if (np == kPieces || !two_line_starts(f.fd(), m.offset, buf, first, second)) continue;
     // Every line before the piece, from the start lines on, one record; a piece
     // starts with a pair (so each index is written by one reader).
     long before = static_cast<long>(m.newlines) + 1;
@@ -102,14 +100,16 @@ void FoundAhead::start(Store& st, const TextFile& f, const std::vector<LineMark>
   np_ = np;
   next_ = 0;
   claims_.store(pack(-1, np), std::memory_order_relaxed);
-  border_ = pieces_[0].from;
-  if (!helper_.start([this] { run(); })) {
-    np_ = 0;
-    border_ = kNoBorder;
-  }
+  if (!helper_.start([this] { run(); })) np_ = 0;
 }
 
 void FoundAhead::run() {
+  std::vector<int32_t> nums;
+  try {
+    nums.resize(static_cast<size_t>(std::max(st_->listsegs, 1)));
+  } catch (const std::bad_alloc&) {
+    return;  // the main reader reads every piece itself
+  }
   for (;;) {
     // Claims the piece below the lowest one it has, unless the main reader has it.
     uint64_t s = claims_.load(std::memory_order_acquire);
@@ -119,10 +119,10 @@ void FoundAhead::run() {
       if (j <= mine_of(s) || stop_.load(std::memory_order_relaxed)) return;
     } while (!claims_.compare_exchange_weak(s, pack(mine_of(s), j), std::memory_order_acq_rel));
     Piece& p = pieces_[static_cast<size_t>(j)];
-    const int64_t to = j + 1 < np_ ? pieces_[static_cast<size_t>(j) + 1].from : kNoBorder;
+    const int64_t to = j + 1 < np_ ? pieces_[static_cast<size_t>(j) + 1].from : std::numeric_limits<int64_t>::max();
     bool go_on = true;
     try {
-      parse(p, to);
+      parse(p, to, nums);
     } catch (...) {  // a damaged line, or no memory for its notes: the main reader
       go_on = false;  // goes on from there, and reads the pieces below itself
     }
@@ -132,9 +132,8 @@ void FoundAhead::run() {
   }
 }
 
-void FoundAhead::parse(Piece& p, int64_t to) {
+void FoundAhead::parse(Piece& p, int64_t to, std::vector<int32_t>& nums) {
   Store& st = *st_;
-  std::vector<int32_t> nums(static_cast<size_t>(std::max(st.listsegs, 1)));
   part_.go_to(p.from, p.fromline);
   int32_t c = p.c0;
   std::string_view line;
@@ -169,13 +168,11 @@ const FoundAhead::Piece* FoundAhead::arrive(int32_t c, int64_t offset) {
     // Not begun by the helper: the main reader's now.
     if (claims_.compare_exchange_weak(s, pack(next_, low_of(s)), std::memory_order_acq_rel)) {
       ++next_;
-      border_ = next_ < np_ ? pieces_[static_cast<size_t>(next_)].from : kNoBorder;
       return nullptr;
     }
   }
   p.done.wait(false, std::memory_order_acquire);
   ++next_;
-  border_ = next_ < np_ ? pieces_[static_cast<size_t>(next_)].from : kNoBorder;
   return &p;
 }
 
@@ -193,7 +190,6 @@ void FoundAhead::cancel() {
     }
   }
   np_ = 0;
-  border_ = kNoBorder;
 }
 
 }  // namespace tav

@@ -67,7 +67,9 @@ class FoundAhead {
 
   // The offset of the next piece's first line: the main reader calls arrive() once
   // it is there or beyond (the largest offset when the helper is not running).
-  int64_t border() const { return border_; }
+  int64_t border() const {
+    return next_ < np_ ? pieces_[static_cast<size_t>(next_)].from : std::numeric_limits<int64_t>::max();
+  }
   // The main reader has read c records and stands at `offset` >= border(). Returns
   // the piece whose lines it takes as read (it then goes on at the piece's end), or
   // nullptr when it reads on itself: the piece was not begun by the helper (it is
@@ -78,14 +80,13 @@ class FoundAhead {
 
  private:
   void run();
-  void parse(Piece& p, int64_t to);
+  void parse(Piece& p, int64_t to, std::vector<int32_t>& nums);
 
   Store* st_ = nullptr;
   TextFile part_;  // the helper's reader
   std::array<Piece, kPieces> pieces_;
   int np_ = 0;     // pieces cut
   int next_ = 0;   // the next piece the main reader arrives at
-  int64_t border_ = std::numeric_limits<int64_t>::max();
   // Who has which pieces: the main reader those up to `mine`, the helper those from
   // `low` on, packed in one word ((mine + 1) << 32 | low) so that each claims a
   // piece only while the other has not.
