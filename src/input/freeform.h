@@ -33,6 +33,14 @@ struct FreeField {
 // a record over several lines, is a fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
 
+// A record whose values all stand on `line` in the plainest form, read in one go:
+// each value a run of characters other than blanks, tabs and commas that does not
+// begin with a quote, the values separated by blanks or tabs; an integer a run of 1
+// to 9 decimal digits. The rest of the line after the last value is not looked at.
+// Stores the values and returns true. False for a line in any other form (the full
+// rules then read it, or tell its error); the fields may then hold anything.
+bool read_plain_fields(std::string_view line, const FreeField* fields, int n);
+
 // Adds one to a record count; more records than a count holds is an input error.
 inline void count_record(TextFile& f, int32_t& count) {
   if (count == INT32_MAX) f.error("more than 2147483647 records");

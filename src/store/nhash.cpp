@@ -37,7 +37,9 @@ int32_t nhash(int32_t key, int mode, int32_t* table, int32_t size, int32_t& coun
         return s;
       }
       if (table[s] == key) return s;
-      s = ((s + 1) % size) + 1;
+      // ((s + 1) mod size) + 1 for s in 1..size, without a division.
+      s += 2;
+      while (s > size) s -= size;
     }
   }
   if (!insert) return 0;
