@@ -419,9 +419,9 @@ bool read_plain_fields(std::string_view line, const FreeField* fields, int n) {
   const uint64_t value = ~blank;
   uint64_t starts = value & ~(value << 1);
   uint64_t ends = value & ~(value >> 1);  // the last character of each value
-  if (__builtin_popcountll(starts) < n) return false;  // the record goes on
   int last = 0;
   for (int k = 0; k < n; ++k) {
+    if (starts == 0) return false;  // the record goes on
     const int i = __builtin_ctzll(starts);
     last = __builtin_ctzll(ends);
     starts &= starts - 1;
