@@ -91,10 +91,14 @@ int main() {
   Beside list, population;
   auto start_helpers = [&](bool priors) {
     if (omp_get_max_threads() < 2 || list.started()) return;
-    found_lines.start(hapfound);
-    if (priors) priors_lines.start(foundpriors);
+    found_lines.start(hapfound, true);
+    if (priors) priors_lines.start(foundpriors, true);
     TextFile& l = priors ? listpriors : haplist;
-    list.start([&l] { read_haplist(st, l, hapxseg); });
+    list.start([&l, &found_lines, &priors_lines] {
+      found_lines.count_now();
+      priors_lines.count_now();
+      read_haplist(st, l, hapxseg);
+    });
   };
   if (pedpriors.bytes() == 0) start_helpers(false);
   st.nfile = count_pedigree(pedfile);

@@ -82,7 +82,7 @@ bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks) {
   return true;
 }
 
-void LineCount::start(const TextFile& f) {
+void LineCount::start(const TextFile& f, bool later) {
   const int fd = f.fd() >= 0 ? ::fcntl(f.fd(), F_DUPFD_CLOEXEC, 0) : -1;
   if (fd < 0) return;
   // The marks lie at block starts, as evenly apart as whole blocks allow.
@@ -95,7 +95,7 @@ void LineCount::start(const TextFile& f) {
     for (int64_t at = step; at < size && static_cast<int>(marks_.size()) < kPieces - 1; at += step) {
       marks_.push_back({at, 0});
     }
-    result_ = std::async(std::launch::async, [fd, this] {
+    result_ = std::async(later ? std::launch::deferred : std::launch::async, [fd, this] {
       int64_t lines = -1;
       if (!count_fd_lines(fd, lines, &marks_)) lines = -1;
       ::close(fd);

@@ -55,8 +55,13 @@ inline constexpr int kPieces = 16;
 // may end at any time while it counts.
 class LineCount {
  public:
-  // Starts the count (nothing for a text held in memory).
-  void start(const TextFile& f);
+  // Starts the count (nothing for a text held in memory). With `later` it runs on
+  // the thread that first calls count_now() or take(): a helper that has other
+  // phases to run counts in turn with them instead of on a thread of its own.
+  void start(const TextFile& f, bool later = false);
+  void count_now() {
+    if (result_.valid()) result_.wait();
+  }
   // Waits for the count: the lines when it ran through cleanly, -1 otherwise (never
   // started, a NUL byte or carriage return, a read error; the reader then counts
   // line by line and reports it).

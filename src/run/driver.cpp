@@ -180,19 +180,26 @@ int run(int argc, char** argv, bool refscan) {
   Store& st = store;
   st.refscan = refscan;
 
-  // With threads to spare, the haplotype files' lines (which size their tables) are
-  // counted beside the pedigree and haplotype-list phases, and the haplotype list is
-  // read beside them, its lines and failures held until its place in the run. With
-  // an empty pedigree.priors (a first run) the files are known at once, and the
-  // helpers start before pedigree.file is counted.
+  // With threads to spare, one helper counts the haplotype files' lines (which size
+  // their tables) and then reads the haplotype list, beside the pedigree phases; the
+  // list's lines and failures are held until its place in the run. With an empty
+  // pedigree.priors (a first run) the files are known at once, and the helper starts
+  // before pedigree.file is counted. (One helper, not one for each: with two
+  // processors a third thread would only slow the main thread's pedigree phases.)
   LineCount found_lines, priors_lines;
   Beside haplist;
   auto start_helpers = [&](bool priors) {
     if (nthreads < 2 || haplist.started()) return;
-    found_lines.start(f.hapfound);
-    if (priors) priors_lines.start(f.hapfoundpriors);
+    found_lines.start(f.hapfound, true);
+    if (priors) priors_lines.start(f.hapfoundpriors, true);
     TextFile& list = priors ? f.haplistpriors : f.haplist;
-    haplist.start([&st, &list, &f] { read_haplist(st, list, f.hapxseg); });  // else read in its place
+    // Without the helper, the list is read in its place and the counts are made
+    // when taken.
+    haplist.start([&st, &list, &f, &found_lines, &priors_lines] {
+      found_lines.count_now();
+      priors_lines.count_now();
+      read_haplist(st, list, f.hapxseg);
+    });
   };
   if (f.pedpriors.bytes() == 0) start_helpers(false);
 
