@@ -40,7 +40,10 @@ TEST(Nhash, InsertFindAndProbeOrder) {
   EXPECT_EQ(nhash(7, kHashFind, t.data(), 0, count), 0);
 }
 
+// The stop codes end the process. Earlier tests may have left thread pools running,
+// so each death test runs in a freshly started copy of the test program.
 TEST(NhashDeath, ProbeExhaustedOnInsert) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<int32_t> t(11, 0);
   int32_t count = 0;
   for (int32_t k : {1, 11, 21, 31, 41}) t[static_cast<size_t>(2 * (1 + (k / 10)))] = k;
@@ -50,6 +53,7 @@ TEST(NhashDeath, ProbeExhaustedOnInsert) {
 }
 
 TEST(NhashDeath, TableTooFull) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<int32_t> t(11, 0);
   int32_t count = 9;  // the next insert makes 10 > 0.9 * 10
   EXPECT_EXIT(nhash(3, kHashInsert, t.data(), 10, count), testing::ExitedWithCode(261 & 0xff),
