@@ -1,8 +1,10 @@
 // Output formatting and the input readers.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "input/fixedcol.h"
 #include "input/freeform.h"
@@ -125,4 +127,35 @@ TEST(FixedColumn, Fields) {
   EXPECT_EQ(r, 1.23456f);
   EXPECT_FALSE(fixed_real("   1.2.3", 1, 10, 5, r));
   EXPECT_FALSE(fixed_real("   abc", 1, 10, 5, r));
+}
+
+// Frequencies of up to 7 digits, with a point anywhere or 5 implied decimals, read
+// as the correctly rounded single-precision value of their decimal text, as are the
+// forms of 8 digits and more, signs and exponents.
+TEST(FixedColumn, RealsAreTheRoundedValueOfTheirText) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const int ndig = 1 + static_cast<int>(rng() % 9);
+    std::string digits;
+    for (int d = 0; d < ndig; ++d) digits.push_back(static_cast<char>('0' + rng() % 10));
+    const int pointat = static_cast<int>(rng() % static_cast<uint32_t>(ndig + 2)) - 1;  // -1: no point
+    std::string field = digits, text;
+    if (pointat < 0) {
+      text = ndig <= 5 ? "0." + std::string(static_cast<size_t>(5 - ndig), '0') + digits
+                       : digits.substr(0, static_cast<size_t>(ndig - 5)) + "." + digits.substr(static_cast<size_t>(ndig - 5));
+    } else {
+      field.insert(static_cast<size_t>(pointat), ".");
+      text = field;
+    }
+    if (rng() % 8 == 0) {
+      field = "-" + field;
+      text = "-" + text;
+    }
+    float want = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), want).ec, std::errc()) << text;
+    const std::string line = std::string(12 - field.size(), ' ') + field;
+    float got = -1;
+    ASSERT_TRUE(fixed_real(line, 1, 12, 5, got)) << line;
+    ASSERT_EQ(got, want) << "'" << line << "' read as " << text;
+  }
 }
