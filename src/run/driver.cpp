@@ -195,7 +195,7 @@ int run(int argc, char** argv, bool refscan) {
     TextFile& list = priors ? f.haplistpriors : f.haplist;
     // Without the helper, the list is read in its place and the counts are made
     // when taken.
-    haplist.start([&st, &list, &f, &found_lines, &priors_lines] {
+    haplist.start([&] {
       found_lines.count_now();
       priors_lines.count_now();
       read_haplist(st, list, f.hapxseg);
@@ -261,7 +261,7 @@ int run(int argc, char** argv, bool refscan) {
     out_of_memory("population marks");
   }
   Beside population;
-  if (haplist.started()) population.start([&st, &f, &named] { read_population(st, f.pedigrees, named); });
+  if (haplist.started()) population.start([&] { read_population(st, f.pedigrees, named); });
 
   say_text("Hash parents and write all new pedigree animals");
   say_empty();
