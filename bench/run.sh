@@ -131,9 +131,11 @@ for g in $sizes; do
   if [ -n "$refmax" ] && [ "$g" -gt "$refmax" ]; then doref=0; fi
   summary="$dir/summary-$g.txt"
   : >"$summary"
-  for t in $threads; do
-    : >"$dir/fast.$t" ; : >"$dir/ref.$t" ; : >"$dir/plink2.$t"
-    for ((i = 1; i <= runs; i++)); do
+  # Each run times every thread count in turn, so that the ratios between thread
+  # counts, like those between builds, come from runs side by side.
+  for t in $threads; do : >"$dir/fast.$t" ; : >"$dir/ref.$t" ; : >"$dir/plink2.$t"; done
+  for ((i = 1; i <= runs; i++)); do
+    for t in $threads; do
       timed "$work" "$fast" "$t" >>"$dir/fast.$t"
       cp "$work/bestmatches" "$dir/best.fast.$t"; cp "$work/bestmatchesEXTRA" "$dir/extra.fast.$t"
       if [ "$doref" = 1 ]; then
@@ -148,6 +150,16 @@ for g in $sizes; do
           { echo "bench: plink2 wrote no kinship table, see $dir/plink2-out.log" >&2; exit 1; }
       fi
     done
+  done
+  # Wall-time ratios of the side-by-side runs: fast with one thread over two, and
+  # the reference with one thread over fast with two.
+  if [ -s "$dir/fast.1" ] && [ -s "$dir/fast.2" ]; then
+    echo "tratio $(paste "$dir/fast.1" "$dir/fast.2" | awk '{print $1 / $4}' | median)" >>"$summary"
+    if [ -s "$dir/ref.1" ]; then
+      echo "rtratio $(paste "$dir/ref.1" "$dir/fast.2" | awk '{print $1 / $4}' | median)" >>"$summary"
+    fi
+  fi
+  for t in $threads; do
     for b in fast ref plink2; do
       [ -s "$dir/$b.$t" ] || continue
       w=$(awk '{print $1}' "$dir/$b.$t" | median)
@@ -207,13 +219,15 @@ for g in $sizes; do
     $1 == "ref" { rw[$2] = $3 }
     $1 == "plink2" { pw[$2] = $3 }
     $1 == "pratio" { pr[$2] = $3 }
+    $1 == "tratio" { tr = $2 }
+    $1 == "rtratio" { rtr = $2 }
     $1 == "kin" { kin[$2] = $3 }
     $1 == "input" { in_s = $2 }
     $1 == "count" { cnt = $2; beside = $3 }
     $1 == "read" { rd = $2; wc = $3; mb = $4 / 1048576; tb = $5 / 1048576; hb = $6 / 1048576 }
     END {
-      if ((1 in w) && (2 in w)) printf "  %6d genotyped: fast, 1 thread / 2 threads wall time %.2f\n", g, w[1] / w[2]
-      if ((2 in w) && (1 in rw)) printf "  %6d genotyped: reference 1 thread / fast 2 threads wall time %.2f\n", g, rw[1] / w[2]
+      if (tr != "") printf "  %6d genotyped: fast, 1 thread / 2 threads wall time %.2f\n", g, tr
+      if (rtr != "") printf "  %6d genotyped: reference 1 thread / fast 2 threads wall time %.2f\n", g, rtr
       nt = split(threads, tl, " ")
       for (i = 1; i <= nt; i++) if ((t = tl[i]) in pr) printf "  %6d genotyped, %s thread(s): plink2 / tavrel wall time %.2f (plink2 %.3f s, fast %.3f s; %d pairs at kinship %s or more)\n", g, t, pr[t], pw[t], w[t], kin[t], cut
       printf "  %6d genotyped: reading hap.found (%.0f MiB) %.3f s, wc -l %.3f s, ratio %.2f\n", g, mb, rd, wc, rd / wc
