@@ -15,6 +15,14 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A text value into its field: its leading characters, padded with blanks.
+void put_text(const FreeField& fd, const char* s, size_t len) {
+  const size_t w = static_cast<size_t>(fd.width);
+  const size_t k = len < w ? len : w;
+  if (k > 0) std::memcpy(fd.text, s, k);
+  std::memset(fd.text + k, ' ', w - k);
+}
+
 }  // namespace
 
 bool parse_int32(std::string_view tok, int32_t& out) {
@@ -165,10 +173,7 @@ bool plain_fields_bytewise(std::string_view line, const FreeField* fields, int n
       }
       *fd.num = static_cast<int32_t>(x);
     } else {
-      const size_t w = static_cast<size_t>(fd.width);
-      const size_t c = len < w ? len : w;
-      std::memcpy(fd.text, s, c);
-      std::memset(fd.text + c, ' ', w - c);
+      put_text(fd, s, len);
     }
   }
   return true;
@@ -439,10 +444,7 @@ bool read_plain_fields(std::string_view line, const FreeField* fields, int n) {
       if (len == 9) x = x * 10 + static_cast<uint32_t>(c[i + 8] - '0');
       *fd.num = static_cast<int32_t>(x);
     } else {
-      const int w = fd.width;
-      const int k2 = len < w ? len : w;
-      std::memcpy(fd.text, c + i, static_cast<size_t>(k2));
-      std::memset(fd.text + k2, ' ', static_cast<size_t>(w - k2));
+      put_text(fd, c + i, static_cast<size_t>(len));
     }
   }
   // A comma or a quote up to the last value: the full rules read the line.
@@ -476,10 +478,7 @@ bool read_record(TextFile& f, const FreeField* fields, int n) {
           f.error(msg);
         }
       } else {
-        const size_t w = static_cast<size_t>(fd.width);
-        const size_t k = v.size() < w ? v.size() : w;
-        if (k > 0) std::memcpy(fd.text, v.data(), k);
-        std::memset(fd.text + k, ' ', w - k);
+        put_text(fd, v.data(), v.size());
       }
       ++got;
     }
