@@ -84,9 +84,10 @@ int main() {
   clonekeys.open_or_create("clone.keys");
 
   static Store st;
-  // As the program does with threads to spare: the haplotype files' lines counted
-  // and the haplotype list read beside the next phases (from the start when
-  // pedigree.priors is empty), and ../pedigrees.txt read beside the parent linking and the haplotype phases.
+  // As the program does with threads to spare: one helper counts the haplotype
+  // files' lines and then reads the haplotype list beside the next phases (from the
+  // start when pedigree.priors is empty), and ../pedigrees.txt is read beside the
+  // parent linking and the haplotype phases.
   LineCount found_lines, priors_lines;
   Beside list, population;
   auto start_helpers = [&](bool priors) {

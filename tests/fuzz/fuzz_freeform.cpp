@@ -33,25 +33,34 @@ bool full_rules(std::string_view line, int32_t cap, std::vector<int32_t>& vals) 
   return true;
 }
 
-void check_plain_records(const char* data, size_t size) {
-  constexpr int32_t kCap = 300;
-  std::vector<int32_t> out(kCap), want;
+// Calls take(line) for each line of the input, each alone in a block of its exact
+// size, so that a read past it shows.
+template <class Take>
+void each_line(const char* data, size_t size, Take&& take) {
   size_t at = 0;
   while (at < size) {
     const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
     const size_t len = (nl != nullptr ? static_cast<size_t>(nl - data) : size) - at;
-    std::unique_ptr<char[]> line(new char[len + 1]);  // alone, so that reads past it show
+    std::unique_ptr<char[]> line(new char[len + 1]);
     std::memcpy(line.get(), data + at, len);
+    take(std::string_view(line.get(), len));
+    at += len + 1;
+  }
+}
+
+void check_plain_records(const char* data, size_t size) {
+  constexpr int32_t kCap = 300;
+  std::vector<int32_t> out(kCap), want;
+  each_line(data, size, [&](std::string_view line) {
     int32_t head[4];
-    if (tav::read_plain_record(std::string_view(line.get(), len), head, 4, out.data(), kCap)) {
+    if (tav::read_plain_record(line, head, 4, out.data(), kCap)) {
       want.clear();
-      if (!full_rules(std::string_view(line.get(), len), kCap, want)) tavfuzz::broken("plain record taken");
+      if (!full_rules(line, kCap, want)) tavfuzz::broken("plain record taken");
       for (size_t i = 0; i < want.size(); ++i) {
         if ((i < 4 ? head[i] : out[i - 4]) != want[i]) tavfuzz::broken("plain record values");
       }
     }
-    at += len + 1;
-  }
+  });
 }
 
 // A text of one character, two integers and a text of 17 characters, by the full
@@ -75,25 +84,19 @@ bool full_fields(std::string_view line, std::string& rec) {
 }
 
 void check_plain_fields(const char* data, size_t size) {
-  size_t at = 0;
-  while (at < size) {
-    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
-    const size_t len = (nl != nullptr ? static_cast<size_t>(nl - data) : size) - at;
-    std::unique_ptr<char[]> line(new char[len + 1]);  // alone, so that reads past it show
-    std::memcpy(line.get(), data + at, len);
+  each_line(data, size, [](std::string_view line) {
     int32_t a = 0, b = 0;
     char t1[1], t2[17];
     const tav::FreeField fields[4] = {tav::FreeField::chars(t1, 1), tav::FreeField::integer(&a),
                                       tav::FreeField::integer(&b), tav::FreeField::chars(t2, 17)};
-    if (tav::read_plain_fields(std::string_view(line.get(), len), fields, 4)) {
+    if (tav::read_plain_fields(line, fields, 4)) {
       std::string want;
-      if (!full_fields(std::string_view(line.get(), len), want)) tavfuzz::broken("plain fields taken");
+      if (!full_fields(line, want)) tavfuzz::broken("plain fields taken");
       const std::string got = std::string(t1, 1) + "|" + std::to_string(a) + "|" + std::to_string(b) + "|" +
                               std::string(t2, 17) + "|";
       if (got != want) tavfuzz::broken("plain fields values");
     }
-    at += len + 1;
-  }
+  });
 }
 
 }  // namespace
