@@ -176,7 +176,13 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   } catch (const std::bad_alloc&) {
     out_of_memory("search work arrays");
   }
-  Committer com(best, extra, nsearched, 64 * nthreads, ngeno);
+  // 256 animals a thread: with 64, a thread whose processor is taken away for a few
+  // milliseconds (another program, or the host of a virtual machine) soon held up
+  // the others, which found the ring full behind its animal (with a busy loop on
+  // one of two processors: 20 to 120 waits, 50 to 340 ms, in a run of 80,000
+  // animals; none with 256). The ring's slots keep their buffers, about a few
+  // hundred bytes each.
+  Committer com(best, extra, nsearched, 256 * nthreads, ngeno);
   std::atomic<int32_t> counter{1};
 
 #pragma omp parallel num_threads(nthreads)
