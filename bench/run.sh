@@ -11,7 +11,7 @@ usage: bench/run.sh [options]
   --sizes "N ..."   genotyped animals of each population (default "5000 20000 80000")
   --rows R          pedigree rows per genotyped animal, 3 to 5 (default 5)
   --threads "T ..." thread counts to time (default "1 2")
-  --runs N          timed runs of each program per size and thread count (default 3)
+  --runs N          timed runs of each program per size and thread count (default 5)
   --ref-max N       time the reference build only up to this size (default: every size)
   --no-plink        do not time plink2
   --plink-max N     time plink2 only up to this size (default: every size)
@@ -24,7 +24,7 @@ EOF
 sizes="5000 20000 80000"
 rows=5
 threads="1 2"
-runs=3
+runs=5
 refmax=""
 plink=1
 plinkmax=""
@@ -154,7 +154,13 @@ for g in $sizes; do
   # Wall-time ratios of the side-by-side runs: fast with one thread over two, and
   # the reference with one thread over fast with two.
   if [ -s "$dir/fast.1" ] && [ -s "$dir/fast.2" ]; then
-    echo "tratio $(paste "$dir/fast.1" "$dir/fast.2" | awk '{print $1 / $4}' | median)" >>"$summary"
+    # Beside it, each pair's ratio and the median of the processor time of two
+    # threads over that of one for the same work: above 1 when the machine gave the
+    # second thread less than a whole processor (other programs, a virtual machine's
+    # host), which lowers the wall-time ratio.
+    echo "tratio $(paste "$dir/fast.1" "$dir/fast.2" | awk '{print $1 / $4}' | median)" \
+      "$(paste "$dir/fast.1" "$dir/fast.2" | awk '{print $5 / $2}' | median)" \
+      "$(paste "$dir/fast.1" "$dir/fast.2" | awk '{printf "%s%.2f", (NR > 1 ? "," : ""), $1 / $4}')" >>"$summary"
     if [ -s "$dir/ref.1" ]; then
       echo "rtratio $(paste "$dir/ref.1" "$dir/fast.2" | awk '{print $1 / $4}' | median)" >>"$summary"
     fi
@@ -219,14 +225,14 @@ for g in $sizes; do
     $1 == "ref" { rw[$2] = $3 }
     $1 == "plink2" { pw[$2] = $3 }
     $1 == "pratio" { pr[$2] = $3 }
-    $1 == "tratio" { tr = $2 }
+    $1 == "tratio" { tr = $2; tcpu = $3; tpairs = $4 }
     $1 == "rtratio" { rtr = $2 }
     $1 == "kin" { kin[$2] = $3 }
     $1 == "input" { in_s = $2 }
     $1 == "count" { cnt = $2; beside = $3 }
     $1 == "read" { rd = $2; wc = $3; mb = $4 / 1048576; tb = $5 / 1048576; hb = $6 / 1048576 }
     END {
-      if (tr != "") printf "  %6d genotyped: fast, 1 thread / 2 threads wall time %.2f\n", g, tr
+      if (tr != "") printf "  %6d genotyped: fast, 1 thread / 2 threads wall time %.2f (pairs %s; processor time 2 threads / 1 thread %.2f)\n", g, tr, tpairs, tcpu
       if (rtr != "") printf "  %6d genotyped: reference 1 thread / fast 2 threads wall time %.2f\n", g, rtr
       nt = split(threads, tl, " ")
       for (i = 1; i <= nt; i++) if ((t = tl[i]) in pr) printf "  %6d genotyped, %s thread(s): plink2 / tavrel wall time %.2f (plink2 %.3f s, fast %.3f s; %d pairs at kinship %s or more)\n", g, t, pr[t], pw[t], w[t], kin[t], cut
