@@ -437,6 +437,80 @@ TEST(Damaged, TablesTooLargeForTheMachine) {
             " tavrel: not enough memory for the haplotype tables ("});
 }
 
+// A pedigree.file of 12,000 records: with two threads a helper reads the records
+// from row 4,097 on while the main thread reads those before, and the main thread
+// then hashes the helper's rows in order. Everything must come as with one thread:
+// the rows (101 in row 1, 102 in the last), the line numbers of messages (rows 50,
+// 4,096 and 4,097 run over two lines each, so row k > 4,097 ends on line k + 3),
+// and which of several faults ends the run.
+TEST(Damaged, LargePedigreeReadInTwoParts) {
+  const int n = 12000;
+  auto line = [](int row, int anim, const std::string& date = "20000101") {
+    return std::string(row % 2 ? "M " : "F ") + std::to_string(anim) + " 0 0 " + date + " A" + std::to_string(anim) +
+           (row == 50 || row == 4096 || row == 4097 ? "\n" : " ") + "\n";
+  };
+  auto anim_of = [n](int row) { return row == 1 ? 101 : row == n ? 102 : 1000 + row; };
+  // The pedigree with some rows replaced: row -> (animal number, date).
+  auto ped = [&](std::map<int, std::pair<int, std::string>> edits) {
+    std::string t;
+    for (int row = 1; row <= n; ++row) {
+      auto e = edits.find(row);
+      t += e == edits.end() ? line(row, anim_of(row)) : line(row, e->second.first, e->second.second);
+    }
+    return t;
+  };
+  const std::string ok = "20000101";
+  const std::string err = " tavrel: input error in pedigree.file line ";
+  std::string newids;
+  for (int row = 2; row <= n; ++row) {
+    if (row != 9000) newids += id17("A" + std::to_string(anim_of(row))) + "\n";
+  }
+  const Case cases[] = {
+      // A rerun: every row but those of 101 and 10,000 (row 9,000) is new, which the
+      // hash table of all rows tells.
+      {"two-parts", true,
+       {{"pedigree.file", ped({})},
+        {"pedigree.priors", priors_files()["pedigree.priors"] + "F 10000 0 0 20000101 A10000\n"}},
+       0, "      12000 records in pedigree.file\n", "NewAnimPed", newids},
+      {"two-date", false, {{"pedigree.file", ped({{9000, {anim_of(9000), "2O000101"}}})}}, 3,
+       err + "9003: birth date does not begin with a year\n"},
+      {"two-date-first", false, {{"pedigree.file", ped({{4097, {anim_of(4097), "x"}}})}}, 3,
+       err + "4099: birth date does not begin with a year\n"},
+      // An animal of the main thread's rows again among the helper's, and one of the
+      // helper's rows twice.
+      {"two-dup", false, {{"pedigree.file", ped({{9000, {1010, ok}}})}}, 10,
+       " Duplicate IDs in pedigree.file !      1010\n"},
+      {"two-dup-tail", false, {{"pedigree.file", ped({{9000, {anim_of(8000), ok}}})}}, 10,
+       " Duplicate IDs in pedigree.file !      9000\n"},
+      // The first fault in the file ends the run, whichever part holds it.
+      {"two-main-first", false,
+       {{"pedigree.file", ped({{100, {anim_of(100), "x"}}, {9000, {1010, ok}}})}}, 3,
+       err + "101: birth date does not begin with a year\n"},
+      {"two-dup-before-date", false,
+       {{"pedigree.file", ped({{8000, {1010, ok}}, {9000, {anim_of(9000), "x"}}})}}, 10,
+       " Duplicate IDs in pedigree.file !      1010\n"},
+      {"two-date-before-dup", false,
+       {{"pedigree.file", ped({{8000, {anim_of(8000), "x"}}, {9000, {1010, ok}}})}}, 3,
+       err + "8003: birth date does not begin with a year\n"},
+  };
+  for (const Case& c : cases) run_case(c);
+  // A number beyond the hash table's ends the run with status 0 after its message.
+  WorkDir d("damaged-two-limit");
+  for (const auto& [name, text] : base_files()) d.write(name, text);
+  d.write("pedigree.file", ped({{9000, {100000000, ok}}}));
+  std::string first;
+  for (const char* threads : {"1", "2"}) {
+    ::setenv("OMP_NUM_THREADS", "2", 1);
+    RunResult r = d.run(threads);
+    ::unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(r.status, 0) << threads;
+    EXPECT_NE(r.out.find("\n  100000000  99999999 increase size of maxkey\n"), std::string::npos) << threads;
+    EXPECT_EQ(r.out.find("completed normally"), std::string::npos) << threads;
+    if (first.empty()) first = steady_lines(r.out);
+    EXPECT_EQ(steady_lines(r.out), first) << threads;
+  }
+}
+
 TEST(HapRerun, NewHaplotypeAnimalsAndTheirLines) {
   WorkDir d("haprerun");
   auto files = base_files();

@@ -206,7 +206,10 @@ int run(int argc, char** argv, bool refscan) {
   say_empty();
   say_text("Read pedigree.file to get size of arrays");
   say_empty();
-  st.nfile = count_pedigree(f.pedfile);
+  // With threads to spare, the counting pass notes where records begin, and a
+  // helper reads the later part of pedigree.file beside the main thread.
+  std::vector<RecordStart> pedstarts;
+  st.nfile = count_pedigree(f.pedfile, nthreads >= 2 ? &pedstarts : nullptr);
   say(FreeLine().num(st.nfile).text(" records in pedigree.file"));
   st.npriors = count_pedigree(f.pedpriors);
   say(FreeLine().num(st.npriors).text(" records in pedigree.priors"));
@@ -241,7 +244,8 @@ int run(int argc, char** argv, bool refscan) {
   int32_t row = 0;
   say_text("Read pedigree.file");
   say_empty();
-  read_pedigree_file(st, f.pedfile, row);
+  read_pedigree_file(st, f.pedfile, row, &pedstarts, nthreads >= 2);
+  std::vector<RecordStart>().swap(pedstarts);
   say(FreeLine().num(row).text(" records read from pedigree file"));
   say_empty();
   say_text("Read pedigree.priors");
