@@ -141,9 +141,10 @@ void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<
   Beside helper;
   int32_t stop = INT32_MAX;  // this thread reads up to this row first
   if (beside && starts != nullptr && row == 0) {
-    // The helper's share starts at the noted start nearest to kMainShare of the rows:
-    // this thread also hashes the helper's rows, and the helper shares its processor
-    // with the haplotype list's reader at first.
+    // The helper's share starts at the last noted start within the first kMainShare
+    // of the rows (the first noted start at least): this thread also hashes the
+    // helper's rows, and the helper shares its processor with the haplotype list's
+    // reader at first.
     const int64_t want = static_cast<int64_t>(st.nfile * kMainShare) / kStartEvery;
     const size_t i = static_cast<size_t>(std::max<int64_t>(want, 1)) - 1;
     const int32_t before = static_cast<int32_t>((i + 1) * static_cast<size_t>(kStartEvery));

@@ -30,7 +30,8 @@ int32_t count_pedigree(TextFile& f, std::vector<RecordStart>* starts = nullptr);
 // Reading pass over pedigree.file: rows 1..; duplicate numbers end the run with
 // status 10, numbers above 99,999,999 end it with status 0 after a message. With
 // `starts` from its counting pass and `beside` set, a helper thread reads the
-// second half of the records while this thread reads the first; the hash table
+// later records (from about 40 % of them on) while this thread reads those
+// before; the hash table
 // still receives every row in order, and every message and failure is the one
 // reading alone gives.
 void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<RecordStart>* starts = nullptr,
