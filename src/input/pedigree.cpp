@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/freeform.h"
+#include "store/bigalloc.h"
 #include "store/nhash.h"
 #include "text/console.h"
 #include "text/fail.h"
@@ -83,7 +84,7 @@ struct Tail {
   int32_t first = 0, last = 0;
   int32_t done = 0;            // rows stored: first .. first + done - 1
   RecordStart resume;          // where the record after them begins
-  std::vector<int32_t> anims;  // their animal numbers
+  Table<int32_t> anims;        // their animal numbers
 };
 
 void read_tail(Store& st, Tail& t) {
