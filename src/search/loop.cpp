@@ -180,8 +180,8 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   // milliseconds (another program, or the host of a virtual machine) soon held up
   // the others, which found the ring full behind its animal (with a busy loop on
   // one of two processors: 20 to 120 waits, 50 to 340 ms, in a run of 80,000
-  // animals; none with 256). The ring's slots keep their buffers, about a few
-  // hundred bytes each.
+  // animals; none with 256). The ring's slots keep their buffers, under a kilobyte
+  // each (0.3 MB more at the peak with two threads than with 64).
   Committer com(best, extra, nsearched, 256 * nthreads, ngeno);
   std::atomic<int32_t> counter{1};
 
