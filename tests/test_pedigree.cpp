@@ -64,6 +64,38 @@ TEST(Pedigree, ProgenyListsAndPopulationMarks) {
   EXPECT_EQ(st.lastp(1, 4), 9);  // a head holding a row is never changed
 }
 
+// A population pedigree of 50 records: its parents are looked up some records
+// after each is read, so marks from its first, middle and last records all count.
+// Animal k (rows 1..40) is named as a sire by record k when k is odd and as a dam
+// by record 51 - k when k is a multiple of 3; the others are named nowhere.
+TEST(Pedigree, PopulationMarksFromEveryRecord) {
+  Store st;
+  std::string ped;
+  for (int k = 1; k <= 40; ++k) ped += std::string(k % 2 ? "M " : "F ") + std::to_string(k) + " 0 0 2000 A\n";
+  load_pedigrees(st, ped);
+  link_parents(st, nullptr);
+  build_progeny_lists(st);
+  int sire[51] = {}, dam[51] = {};
+  for (int k = 1; k <= 40; ++k) {
+    if (k % 2 == 1) sire[k] = k;
+    if (k % 3 == 0) dam[51 - k] = k;
+  }
+  std::string pop;
+  for (int r = 1; r <= 50; ++r) {
+    pop += "M " + std::to_string(1000 + r) + " " + std::to_string(sire[r]) + " " + std::to_string(dam[r]) + "\n";
+  }
+  TextFile f;
+  f.open_text("../pedigrees.txt", pop);
+  mark_population(st, f);
+  for (int k = 1; k <= 40; ++k) {
+    const int32_t row = row_of(st, k);
+    const bool as_sire = k % 2 == 1, as_dam = k % 3 == 0;
+    EXPECT_EQ(st.lastp(2, row), as_sire ? -1 : 0) << k;
+    EXPECT_EQ(st.lastp(3, row), as_dam ? -1 : 0) << k;
+    EXPECT_EQ(st.lastp(1, row), as_sire || as_dam ? -1 : 0) << k;
+  }
+}
+
 TEST(Pedigree, SameRowAsSireAndDamDoesNotLoop) {
   Store st;
   load_pedigrees(st, "M 1 0 0 2000 P\nM 2 1 0 2001 A\nM 3 1 1 2002 B\n");
