@@ -103,8 +103,7 @@ int main() {
   };
   if (pedpriors.bytes() == 0) start_helpers(false);
   std::vector<RecordStart> pedstarts;
-  const bool two = omp_get_max_threads() >= 2;
-  st.nfile = count_pedigree(pedfile, two ? &pedstarts : nullptr);
+  st.nfile = count_pedigree(pedfile, omp_get_max_threads() >= 2 ? &pedstarts : nullptr);
   st.npriors = count_pedigree(pedpriors);
   const bool priors = st.npriors >= 1;
   if (priors) {
@@ -119,7 +118,7 @@ int main() {
   create_pedigree_tables(st);
   nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
   int32_t row = 0;
-  read_pedigree_file(st, pedfile, row, &pedstarts, two);
+  read_pedigree_file(st, pedfile, row, &pedstarts);
   read_pedigree_priors(st, pedpriors, row);
   static std::vector<uint8_t> named;
   named.assign(static_cast<size_t>(st.nrec) + 1, 0);

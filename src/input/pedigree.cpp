@@ -135,13 +135,12 @@ int32_t count_pedigree(TextFile& f, std::vector<RecordStart>* starts) {
   return n;
 }
 
-void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<RecordStart>* starts,
-                        bool beside) {
+void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<RecordStart>* starts) {
   PedRecord r;
   Tail tail;
   Beside helper;
   int32_t stop = INT32_MAX;  // this thread reads up to this row first
-  if (beside && starts != nullptr && row == 0) {
+  if (starts != nullptr && row == 0) {
     // The helper's share starts at the last noted start within the first kMainShare
     // of the rows (the first noted start at least): this thread also hashes the
     // helper's rows, and the helper shares its processor with the haplotype list's
@@ -149,7 +148,7 @@ void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<
     const int64_t want = static_cast<int64_t>(st.nfile * kMainShare) / kStartEvery;
     const size_t i = static_cast<size_t>(std::max<int64_t>(want, 1)) - 1;
     const int32_t before = static_cast<int32_t>((i + 1) * static_cast<size_t>(kStartEvery));
-    if (i < starts->size() && before < st.nfile && st.nfile - before >= kStartEvery &&
+    if (i < starts->size() && st.nfile - before >= kStartEvery &&
         tail.part.open_copy(f, (*starts)[i].offset, (*starts)[i].lineno)) {
       try {
         tail.anims.resize(static_cast<size_t>(st.nfile - before));

@@ -28,14 +28,12 @@ inline constexpr int32_t kStartEvery = 4096;
 // records kStartEvery, 2 * kStartEvery, ... (0-based).
 int32_t count_pedigree(TextFile& f, std::vector<RecordStart>* starts = nullptr);
 // Reading pass over pedigree.file: rows 1..; duplicate numbers end the run with
-// status 10, numbers above 99,999,999 end it with status 0 after a message. With
-// `starts` from its counting pass and `beside` set, a helper thread reads the
-// later records (from about 40 % of them on) while this thread reads those
-// before; the hash table
-// still receives every row in order, and every message and failure is the one
-// reading alone gives.
-void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<RecordStart>* starts = nullptr,
-                        bool beside = false);
+// status 10, numbers above 99,999,999 end it with status 0 after a message. Given
+// the starts its counting pass noted (the run notes them only with threads to
+// spare), a helper thread reads the later records (from about 40 % of them on)
+// while this thread reads those before; the hash table still receives every row
+// in order, and every message and failure is the one reading alone gives.
+void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<RecordStart>* starts = nullptr);
 // Reading pass over pedigree.priors: rows continue; an animal already present loses
 // its new mark.
 void read_pedigree_priors(Store& st, TextFile& f, int32_t& row);

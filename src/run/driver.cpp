@@ -244,7 +244,7 @@ int run(int argc, char** argv, bool refscan) {
   int32_t row = 0;
   say_text("Read pedigree.file");
   say_empty();
-  read_pedigree_file(st, f.pedfile, row, &pedstarts, nthreads >= 2);
+  read_pedigree_file(st, f.pedfile, row, &pedstarts);
   std::vector<RecordStart>().swap(pedstarts);
   say(FreeLine().num(row).text(" records read from pedigree file"));
   say_empty();
