@@ -51,6 +51,12 @@ void store_record(Store& st, TextFile& f, int32_t row, const PedRecord& r) {
   st.birthkey[static_cast<size_t>(row)] = date_key(r.date);
 }
 
+// A record of pedigree.file stored in its row, marked new.
+void store_file_record(Store& st, TextFile& f, int32_t row, const PedRecord& r) {
+  store_record(st, f, row, r);
+  st.newped[static_cast<size_t>(row)] = 1;
+}
+
 // Rows the main thread reads before the helper's share.
 constexpr double kMainShare = 0.4;
 
@@ -69,8 +75,7 @@ void take_file_record(Store& st, TextFile& f, int32_t row, const PedRecord& r) {
     if (!date_year(r.date, year)) f.error("birth date does not begin with a year");
     fail(0, FreeLine().num(r.anim).num(kMaxAnimal).text(" increase size of maxkey").s);
   }
-  store_record(st, f, row, r);
-  st.newped[static_cast<size_t>(row)] = 1;
+  store_file_record(st, f, row, r);
   hash_file_row(st, row, r.anim);
 }
 
@@ -92,8 +97,7 @@ void read_tail(Store& st, Tail& t) {
   for (int32_t row = t.first; row <= t.last; ++row) {
     t.resume = {t.part.offset(), t.part.lineno()};
     if (!read_ped_record(t.part, r) || !file_record_ok(r)) return;
-    store_record(st, t.part, row, r);
-    st.newped[static_cast<size_t>(row)] = 1;
+    store_file_record(st, t.part, row, r);
     t.anims[static_cast<size_t>(row - t.first)] = r.anim;
     ++t.done;
   }
