@@ -25,11 +25,11 @@
 #include "input/linecount.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
-#include "search/scanrows.h"
+#include "search/fast/scanrows.h"
 #include "search/state.h"
 #include "store/nhash.h"
 #include "store/store.h"
-#include "text/held.h"
+#include "base/held.h"
 
 namespace {
 

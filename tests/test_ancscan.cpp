@@ -6,7 +6,7 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/birthvec.h"
+#include "search/fast/birthvec.h"
 #include "search/steps.h"
 
 using namespace tav;

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 #include "text/console.h"
-#include "text/fail.h"
-#include "text/held.h"
+#include "base/fail.h"
+#include "base/held.h"
 
 using namespace tav;
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "search/kernels.h"
+#include "search/fast/kernels.h"
 
 using namespace tav;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "minisearch.h"
-#include "search/kernels.h"
-#include "search/malebits.h"
-#include "search/scanrows.h"
+#include "search/fast/kernels.h"
+#include "search/fast/malebits.h"
+#include "search/fast/scanrows.h"
 
 using namespace tav;
 using namespace tavtest;

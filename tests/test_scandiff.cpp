@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "minisearch.h"
-#include "search/scanrows.h"
+#include "search/fast/scanrows.h"
 #include "search/steps.h"
 
 using namespace tavtest;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "store/bigalloc.h"
-#include "store/slab.h"
+#include "base/bigalloc.h"
+#include "base/slab.h"
 
 using namespace tav;
 

@@ -8,7 +8,7 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 #include "text/console.h"
 
 namespace tav {

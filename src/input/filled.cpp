@@ -5,7 +5,7 @@
 #include "input/hapinput.h"
 #include "input/lookup.h"
 #include "text/console.h"
-#include "text/fail.h"
+#include "base/fail.h"
 
 namespace tav {
 

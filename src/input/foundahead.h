@@ -25,7 +25,7 @@
 #include "input/linecount.h"
 #include "input/textfile.h"
 #include "store/store.h"
-#include "text/held.h"
+#include "base/held.h"
 
 namespace tav {
 

@@ -12,9 +12,9 @@
 #include "input/fixedcol.h"
 #include "input/freeform.h"
 #include "input/hapinput.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 #include "text/console.h"
-#include "text/fail.h"
+#include "base/fail.h"
 
 namespace tav {
 

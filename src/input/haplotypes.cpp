@@ -21,9 +21,9 @@
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 #include "text/console.h"
-#include "text/fail.h"
+#include "base/fail.h"
 
 namespace tav {
 

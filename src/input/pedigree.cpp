@@ -6,11 +6,11 @@
 #include <string>
 
 #include "input/freeform.h"
-#include "store/bigalloc.h"
+#include "base/bigalloc.h"
 #include "store/nhash.h"
 #include "text/console.h"
-#include "text/fail.h"
-#include "text/held.h"
+#include "base/fail.h"
+#include "base/held.h"
 
 namespace tav {
 
@@ -105,17 +105,6 @@ void read_tail(Store& st, Tail& t) {
 }
 
 }  // namespace
-
-bool date_year(const char* date, int32_t& year) {
-  year = 0;
-  for (int i = 0; i < 4; ++i) {
-    const char c = date[i];
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return false;
-    year = year * 10 + (c - '0');
-  }
-  return true;
-}
 
 int32_t count_pedigree(TextFile& f, std::vector<RecordStart>* starts) {
   PedRecord r;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/textfile.h"
+#include "store/dates.h"
 #include "store/store.h"
 
 namespace tav {
@@ -37,8 +38,5 @@ void read_pedigree_file(Store& st, TextFile& f, int32_t& row, const std::vector<
 // Reading pass over pedigree.priors: rows continue; an animal already present loses
 // its new mark.
 void read_pedigree_priors(Store& st, TextFile& f, int32_t& row);
-// Reads the year of a birth date (first four characters, blanks count as nothing);
-// false when they are not digits or blanks.
-bool date_year(const char* date, int32_t& year);
 
 }  // namespace tav

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "input/linecount.h"
-#include "text/fail.h"
+#include "base/fail.h"
 
 namespace tav {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/bigalloc.h"
+#include "base/bigalloc.h"
 
 namespace tav {
 

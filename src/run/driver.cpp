@@ -21,10 +21,10 @@
 #include "search/search.h"
 #include "store/nhash.h"
 #include "store/store.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 #include "text/console.h"
-#include "text/fail.h"
-#include "text/held.h"
+#include "base/fail.h"
+#include "base/held.h"
 #include "text/outfile.h"
 
 namespace tav {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "run/driver.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 
 // The reference build (TAVREL_REFERENCE_SCAN) runs the reference scans: the same
 // reports, by the plain row-by-row search that the fast one is measured against.

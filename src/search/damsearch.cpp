@@ -4,11 +4,11 @@
 // each that matches well is reported, clones met on the way included.
 #include <algorithm>
 
-#include "input/linking.h"
+#include "store/progeny.h"
 #include "search/ancpct.h"
-#include "search/birthvec.h"
-#include "search/hapview.h"
-#include "search/malecounts.h"
+#include "search/fast/birthvec.h"
+#include "search/fast/hapview.h"
+#include "search/fast/malecounts.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"

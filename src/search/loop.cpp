@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "search/kernels.h"
+#include "search/fast/kernels.h"
 #include "search/report.h"
-#include "search/scanrows.h"
+#include "search/fast/scanrows.h"
 #include "search/search.h"
 #include "search/steps.h"
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 
 namespace tav {
 

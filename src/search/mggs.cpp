@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "search/ancpct.h"
-#include "search/birthvec.h"
-#include "search/hapview.h"
-#include "search/malecounts.h"
+#include "search/fast/birthvec.h"
+#include "search/fast/hapview.h"
+#include "search/fast/malecounts.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/kernels.h"
+#include "search/fast/kernels.h"
 
 namespace tav {
 

@@ -2,7 +2,7 @@
 // sex class, and the walk through the sire's progeny with the same dam and
 // maternal grandsire. Every member of a list is examined, the oldest (whose link
 // is 0) included.
-#include "input/linking.h"
+#include "store/progeny.h"
 #include "search/report.h"
 #include "search/score.h"
 #include "search/steps.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "search/scanrows.h"
+#include "search/fast/scanrows.h"
 #include "store/store.h"
 
 namespace tav {

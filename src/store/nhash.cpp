@@ -1,9 +1,8 @@
 #include "store/nhash.h"
 
-#include <string>
+#include <cstdio>
 
-#include "text/fail.h"
-#include "text/format.h"
+#include "base/fail.h"
 
 namespace tav {
 
@@ -30,9 +29,10 @@ int32_t nhash(int32_t key, int mode, int32_t* table, int32_t size, int32_t& coun
         table[s] = key;
         ++count;
         if (static_cast<float>(count) > 0.9f * static_cast<float>(size)) {
-          FreeLine l;
-          l.text("hash table size").num(size).text("  is too small, increase it");
-          stop_code(261, l.s);
+          // The size in a free-form number field of 10 columns.
+          char line[64];
+          std::snprintf(line, sizeof line, "hash table size%10d  is too small, increase it", size);
+          stop_code(261, line);
         }
         return s;
       }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 
 namespace tav {
 

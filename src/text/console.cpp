@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text/held.h"
+#include "base/held.h"
 
 namespace tav {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "text/fail.h"
+#include "base/fail.h"
 
 namespace tav {
 

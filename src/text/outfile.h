@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/bigalloc.h"
+#include "base/bigalloc.h"
 
 namespace tav {
 

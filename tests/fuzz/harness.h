@@ -15,8 +15,8 @@
 #include "input/linking.h"
 #include "input/pedigree.h"
 #include "store/store.h"
-#include "store/tablesize.h"
-#include "text/fail.h"
+#include "base/tablesize.h"
+#include "base/fail.h"
 
 namespace tavfuzz {
 

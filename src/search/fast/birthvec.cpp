@@ -1,8 +1,8 @@
-#include "search/birthvec.h"
+#include "search/fast/birthvec.h"
 
 #include <cstring>
 
-#include "input/pedigree.h"
+#include "store/dates.h"
 #include "store/store.h"
 
 namespace tav {

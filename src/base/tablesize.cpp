@@ -1,9 +1,9 @@
-#include "store/tablesize.h"
+#include "base/tablesize.h"
 
 #include <sys/sysinfo.h>
 
-#include "text/fail.h"
-#include "text/held.h"
+#include "base/fail.h"
+#include "base/held.h"
 
 namespace tav {
 

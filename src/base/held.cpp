@@ -1,11 +1,11 @@
-#include "text/held.h"
+#include "base/held.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
-#include "store/tablesize.h"
-#include "text/fail.h"
+#include "base/tablesize.h"
+#include "base/fail.h"
 
 namespace tav {
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/slab.h"
+#include "base/slab.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

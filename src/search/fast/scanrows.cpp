@@ -1,10 +1,10 @@
-#include "search/scanrows.h"
+#include "search/fast/scanrows.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "input/linking.h"
-#include "search/kernels.h"
+#include "store/progeny.h"
+#include "search/fast/kernels.h"
 
 namespace tav {
 

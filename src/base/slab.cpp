@@ -1,4 +1,4 @@
-#include "store/slab.h"
+#include "base/slab.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "search/kernels.h"
+#include "search/fast/kernels.h"
 #include "search/state.h"
 
 namespace tav {

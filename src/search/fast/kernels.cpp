@@ -1,4 +1,4 @@
-#include "search/kernels.h"
+#include "search/fast/kernels.h"
 
 #include <algorithm>
 

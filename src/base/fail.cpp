@@ -1,10 +1,10 @@
-#include "text/fail.h"
+#include "base/fail.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "text/held.h"
+#include "base/held.h"
 
 namespace tav {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/malebits.h"
+#include "search/fast/malebits.h"
 #include "store/store.h"
 
 namespace tav {

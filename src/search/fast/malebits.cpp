@@ -1,11 +1,11 @@
-#include "search/malebits.h"
+#include "search/fast/malebits.h"
 
 #include <algorithm>
 #include <bit>
 #include <new>
 
-#include "search/kernels.h"
-#include "search/scanrows.h"
+#include "search/fast/kernels.h"
+#include "search/fast/scanrows.h"
 
 namespace tav {
 

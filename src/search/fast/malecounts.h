@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/malebits.h"
+#include "search/fast/malebits.h"
 #include "search/state.h"
 
 namespace tav {
