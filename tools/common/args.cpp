@@ -1,6 +1,7 @@
 #include "common/args.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,18 @@ bool parse_args(int argc, char** argv, const std::vector<OptionDef>& options, Pa
                 std::string& err) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      out.help = true;
+      continue;
+    }
+    if (a == "--version") {
+      out.version = true;
+      continue;
+    }
+    if (a.size() >= 2 && a[0] == '-' && a[1] != '-') {
+      err = "unknown option " + a;
+      return false;
+    }
     if (a.size() < 3 || a[0] != '-' || a[1] != '-') {
       out.positional.push_back(a);
       continue;
@@ -42,6 +55,13 @@ bool parse_args(int argc, char** argv, const std::vector<OptionDef>& options, Pa
     out.opts.emplace_back(name, value);
   }
   return true;
+}
+
+void help_or_version(const ParsedArgs& args, const char* program, const char* usage) {
+  if (args.help) std::fputs(usage, stdout);
+  else if (args.version) std::printf("%s %s\n", program, TAVREL_VERSION);
+  else return;
+  std::exit(std::fflush(stdout) == 0 ? 0 : 4);
 }
 
 bool to_int64(const std::string& s, int64_t& v) {

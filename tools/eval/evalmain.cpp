@@ -16,7 +16,8 @@ const char kUsage[] =
     "Reads the truth file (default WORKDIR/../truth.txt) and tavrel's reports, hap.found\n"
     "and hap.Xseg in WORKDIR (default .); prints right, wrong and missed verdicts with\n"
     "precision and recall, and writes the check-percentage figure (default\n"
-    "WORKDIR/../checks.svg).\n";
+    "WORKDIR/../checks.svg).\n"
+    "  -h, --help   this text;  --version   the version\n";
 
 [[noreturn]] void die(int status, const std::string& msg) {
   std::fprintf(stderr, "tavrel-eval: %s\n", msg.c_str());
@@ -28,15 +29,12 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   tools::ParsedArgs args;
   std::string err;
-  if (!tools::parse_args(argc, argv, {{"truth", true}, {"svg", true}, {"help", false}}, args, err)) {
+  if (!tools::parse_args(argc, argv, {{"truth", true}, {"svg", true}}, args, err)) {
     die(2, err + "\n" + kUsage);
   }
+  tools::help_or_version(args, "tavrel-eval", kUsage);
   std::string dir = ".", truth, svg;
   for (const auto& [name, v] : args.opts) {
-    if (name == "help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
     if (name == "truth") truth = v;
     if (name == "svg") svg = v;
   }

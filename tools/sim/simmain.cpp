@@ -48,7 +48,9 @@ const char kUsage[] =
     "                       strings of their two haplotypes, as PLINK 1 text files\n"
     "                       PREFIX.ped and PREFIX.map (29 autosomes and X), e.g. for\n"
     "                       plink2 --cow --pedmap PREFIX --make-king-table\n"
-    "  --quiet              no summary\n";
+    "  --quiet              no summary\n"
+    "  -h, --help           this text\n"
+    "  --version            the version\n";
 
 [[noreturn]] void usage_error(const std::string& msg) {
   std::fprintf(stderr, "tavrel-sim: %s\n%s", msg.c_str(), kUsage);
@@ -62,10 +64,11 @@ bool parse(int argc, char** argv, SimParams& p) {
       {"seglen", true},     {"wrong-sire", true},   {"wrong-dam", true},    {"missing-sire", true},
       {"missing-dam", true}, {"missing-mgs", true}, {"noise", true},        {"recomb", true},
       {"imputed", true},    {"clones", true},       {"priors", false},      {"quiet", false},
-      {"plink", true},      {"help", false}};
+      {"plink", true}};
   tools::ParsedArgs args;
   std::string err;
   if (!tools::parse_args(argc, argv, options, args, err)) usage_error(err);
+  tools::help_or_version(args, "tavrel-sim", kUsage);
   if (!args.positional.empty()) usage_error("unexpected argument " + args.positional.front());
   auto integer = [](const std::string& name, const std::string& v, int64_t lo, int64_t hi) {
     int64_t x = 0;
@@ -80,10 +83,6 @@ bool parse(int argc, char** argv, SimParams& p) {
     return x;
   };
   for (const auto& [name, v] : args.opts) {
-    if (name == "help") {
-      std::fputs(kUsage, stdout);
-      return false;
-    }
     if (name == "out") p.out = v;
     if (name == "truth") p.truth = v;
     if (name == "seed") p.seed = static_cast<uint64_t>(integer(name, v, 0, INT64_MAX));
