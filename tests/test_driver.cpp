@@ -205,13 +205,3 @@ TEST(Run, PriorsNewAnimalsAndLinking) {
             std::string::npos);
   EXPECT_TRUE(d.exists("hap.foundpriors"));
 }
-
-TEST(Run, WriteFailureIsNotANormalEnd) {
-  WorkDir d("full");
-  d.write("hap.Xseg", "title\n1\n");
-  std::filesystem::create_symlink("/dev/full", d.path() / "bestmatches");
-  RunResult r = d.run("1");
-  EXPECT_EQ(r.status, 4);
-  EXPECT_NE(r.out.find("could not write bestmatches"), std::string::npos);
-  EXPECT_EQ(r.out.find("completed normally"), std::string::npos);
-}

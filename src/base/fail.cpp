@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/held.h"
+#include "base/outputs.h"
 
 namespace tav {
 
@@ -16,6 +17,15 @@ FailHook g_hook = nullptr;
   // A phase running beside reads files and fills tables that ending the process
   // takes down: it is let finish first.
   wait_for_beside();
+  // A run that fails leaves the earlier outputs as they were. The one end with
+  // status 0 (an animal number beyond the hash table's reach) is a normal end of
+  // the run: its outputs, as far as they were written, replace the earlier ones.
+  if (status == 0) {
+    std::string failed;
+    (void)commit_outputs(failed);
+  } else {
+    discard_outputs();
+  }
   if (g_hook != nullptr) g_hook(status);
   std::exit(status);
 }

@@ -305,6 +305,7 @@ int run(int argc, char** argv, bool refscan) {
   f.newanimped.finish();
   f.newanimhap.finish();
   check_stdout();
+  commit_reports();
   say_text("Program tavrel completed normally");
   check_stdout();
   return 0;

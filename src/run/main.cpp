@@ -8,6 +8,7 @@
 
 #include "run/driver.h"
 #include "base/fail.h"
+#include "base/outputs.h"
 #include "base/tablesize.h"
 
 // The reference build (TAVREL_REFERENCE_SCAN) runs the reference scans: the same
@@ -65,6 +66,7 @@ int help_or_version(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int status = help_or_version(argc, argv); status >= 0) return status;
+  tav::install_output_guards();
   // Standard output sent to a file or a pipe is written in large blocks (a search
   // writes a line for many animals); on a terminal it stays line by line.
   static char out[size_t{1} << 16];

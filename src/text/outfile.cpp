@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/fail.h"
+#include "base/outputs.h"
 
 namespace tav {
 
@@ -18,9 +19,11 @@ OutFile::~OutFile() {
 
 void OutFile::open(const std::string& path) {
   name_ = path;
-  f_ = std::fopen(path.c_str(), "w");
+  std::string temp = temp_name(path);
+  if (!add_output(path, temp)) temp = path;
+  f_ = std::fopen(temp.c_str(), "w");
   if (f_ == nullptr) {
-    fail(kExitWrite, " tavrel: cannot create " + path + ": " + std::strerror(errno));
+    fail(kExitWrite, " tavrel: cannot create " + temp + ": " + std::strerror(errno));
   }
   // The stream takes its buffer's size only with the buffer itself.
   try {
@@ -46,6 +49,13 @@ void OutFile::finish() {
   }
   if (failed_) {
     fail(kExitWrite, " tavrel: could not write " + name_ + ": " + std::strerror(err_));
+  }
+}
+
+void commit_reports() {
+  std::string failed;
+  if (!tav::commit_outputs(failed)) {
+    fail(kExitWrite, " tavrel: could not put " + failed + " in place: " + std::strerror(errno));
   }
 }
 

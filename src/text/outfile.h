@@ -1,4 +1,6 @@
-// An output file written from its start through a large buffer. A failed write is
+// An output file written through a large buffer under a temporary name, and put in
+// place by commit_reports() when the run completes (base/outputs.h): a run that
+// fails or is interrupted leaves the earlier file as it was. A failed write is
 // remembered and reported by finish(), which the driver calls before it declares
 // the run complete; a run never ends normally with an output that was cut short.
 #pragma once
@@ -18,7 +20,8 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
   ~OutFile();
 
-  // Creates or truncates `path`; ends the run with a write error when it cannot.
+  // Creates the temporary file of `path`; ends the run with a write error when it
+  // cannot.
   void open(const std::string& path);
   bool is_open() const { return f_ != nullptr; }
   void write(std::string_view text);
@@ -33,5 +36,9 @@ class OutFile {
   bool failed_ = false;
   int err_ = 0;
 };
+
+// Puts every output file in place (after finish() of each); ends the run with a
+// message and kExitWrite when one cannot be renamed.
+void commit_reports();
 
 }  // namespace tav
