@@ -50,21 +50,21 @@ size_t store_bytes(const tav::Store& st) {
 
 size_t walk_bytes(const tav::Walks& w) { return bytes(w.at) + bytes(w.rows); }
 
-size_t set_bytes(const tav::MaleBits& b) {
+size_t set_bytes(const tav::CarrierSets& b) {
   return bytes(b.at) + bytes(b.val) + bytes(b.ref) + bytes(b.ref2) + bytes(b.bits) + bytes(b.lat) + bytes(b.lpos) +
          bytes(b.lut) + bytes(b.seglut);
 }
 
 size_t scan_bytes(const tav::ScanRows& r) {
   return bytes(r.males) + bytes(r.females) + walk_bytes(r.daughters) + walk_bytes(r.sibs[0]) +
-         walk_bytes(r.sibs[1]) + bytes(r.homo) + set_bytes(r.mbits) + set_bytes(r.fbits);
+         walk_bytes(r.sibs[1]) + bytes(r.homo) + set_bytes(r.male_sets) + set_bytes(r.female_sets);
 }
 
-size_t bitwork_bytes(const tav::BitWork& b) { return bytes(b.a1) + bytes(b.a2) + bytes(b.planes) + bytes(b.count); }
+size_t setwork_bytes(const tav::SetWork& b) { return bytes(b.a1) + bytes(b.a2) + bytes(b.planes) + bytes(b.count); }
 
 size_t work_bytes(const tav::Work& w) {
-  return bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.workhap16) + bytes(w.rest) +
-         bitwork_bytes(w.bits) + bitwork_bytes(w.fbits);
+  return bytes(w.hapside) + bytes(w.candside) + bytes(w.workhap) + bytes(w.fast.run16) +
+         bytes(w.fast.rest) + setwork_bytes(w.fast.male) + setwork_bytes(w.fast.female);
 }
 
 }  // namespace
@@ -150,9 +150,7 @@ int main() {
   // Each search thread's work arrays, as the search creates them.
   std::vector<Work> works(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
   for (Work& w : works) {
-    w.create(std::max({st.segs, st.xseg - 1, 1}));
-    w.bits.create(rows.mbits);
-    w.fbits.create(rows.fbits);
+    w.create(std::max({st.segs, st.xseg - 1, 1}), rows);
   }
   const double input = std::chrono::duration<double>(std::chrono::steady_clock::now() - in0).count();
 
@@ -168,6 +166,6 @@ int main() {
   std::fflush(stdout);
   std::fprintf(stderr, "hapcount_s %.4f\nhapcount_beside %d\n", count, nfound >= 0 ? 1 : 0);
   std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\nset_bytes %zu\n",
-               secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.mbits) + set_bytes(rows.fbits));
+               secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.male_sets) + set_bytes(rows.female_sets));
   return 0;
 }

@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 #include "input/linking.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 namespace tavtest {
 
@@ -126,7 +127,7 @@ void MiniSearch::build(bool priors) {
     std::copy_n(an.h2.begin(), std::min(an.h2.size(), stride), st.hapline_mut(g, 2));
     for (int32_t s = 0; s < segs; ++s) st.nhomo[gs] += st.hapline(g, 1)[s] == st.hapline(g, 2)[s];
   }
-  w.create(std::max({segs, xseg - 1, 1}));
+  w.create(std::max({segs, xseg - 1, 1}), ScanRows{});
 }
 
 Ctx& MiniSearch::take_up(int32_t row) {
@@ -155,14 +156,14 @@ Ctx& MiniSearch::past_scan(int32_t row) {
 
 void MiniSearch::relatives() {
   auto known = [](int32_t r) { return r > 0 ? r : -1; };
-  a.damp = known(a.dam);
-  a.mgsp = known(st.sire(a.dam));
-  a.mgdp = known(st.dam(a.dam));
+  a.primed.dam = known(a.rec.dam);
+  a.primed.mgs = known(st.sire(a.rec.dam));
+  a.primed.mgd = known(st.dam(a.rec.dam));
 }
 
 void MiniSearch::reject_dam() {
-  a.damstatus = -1;
-  a.dam = 0;
+  a.verdict.damstatus = -1;
+  a.rec.dam = 0;
   relatives();
 }
 

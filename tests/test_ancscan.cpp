@@ -7,7 +7,8 @@
 #include "e2e.h"
 #include "minisearch.h"
 #include "search/fast/birthvec.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tav;
 using namespace tavtest;
@@ -50,7 +51,7 @@ struct Family {
 };
 
 bool ranked(const Anim& a, int32_t r) {
-  return r == a.bestrow[0] || r == a.bestrow[1] || r == a.bestrow[2];
+  return r == a.verdict.best.row[0] || r == a.verdict.best.row[1] || r == a.verdict.best.row[2];
 }
 
 }  // namespace
@@ -71,11 +72,11 @@ TEST(AncScan, BirthDateLimit) {
     const int32_t row = f.animal(cs.sire_kind ? 0 : f.sire, f.dam, cs.date);
     f.m.build();
     Ctx& c = f.m.start(row);
-    ASSERT_TRUE(c.a.kind_is(cs.sire_kind ? "SIRE" : "MGS "));
+    ASSERT_EQ(c.a.verdict.kind, cs.sire_kind ? tav::Kind::kSire : tav::Kind::kMgs);
     EXPECT_TRUE(ancscan(c));
-    EXPECT_EQ(c.a.biryr, cs.biryr) << cs.date;
-    EXPECT_EQ(c.a.yearchk, cs.yearchk) << cs.date;
-    EXPECT_EQ(std::string(c.a.birthvec, 8), cs.vec) << cs.date;
+    EXPECT_EQ(c.a.limit.biryr, cs.biryr) << cs.date;
+    EXPECT_EQ(c.a.limit.yearchk, cs.yearchk) << cs.date;
+    EXPECT_EQ(std::string(c.a.limit.birthvec, 8), cs.vec) << cs.date;
   }
   char vec[8];
   year_date("20100315", 99999, vec);
@@ -91,18 +92,18 @@ TEST(AncScan, RelativesAsCompared) {
   f.m.build();
   Ctx& c = f.m.start(row);
   ancscan(c);
-  EXPECT_EQ(c.a.damp, f.dam);
-  EXPECT_EQ(c.a.mgsp, f.mgs);
-  EXPECT_EQ(c.a.mgdp, f.mgd);
-  EXPECT_EQ(c.a.mggsp, f.mggs);
-  EXPECT_EQ(c.a.mggdp, f.mggd);
+  EXPECT_EQ(c.a.primed.dam, f.dam);
+  EXPECT_EQ(c.a.primed.mgs, f.mgs);
+  EXPECT_EQ(c.a.primed.mgd, f.mgd);
+  EXPECT_EQ(c.a.primed.mggs, f.mggs);
+  EXPECT_EQ(c.a.primed.mggd, f.mggd);
   Ctx& o = f.m.start(orphan);
   ancscan(o);
-  EXPECT_EQ(o.a.damp, -1);
-  EXPECT_EQ(o.a.mgsp, -1);
-  EXPECT_EQ(o.a.mgdp, -1);
-  EXPECT_EQ(o.a.mggsp, -1);
-  EXPECT_EQ(o.a.mggdp, -1);
+  EXPECT_EQ(o.a.primed.dam, -1);
+  EXPECT_EQ(o.a.primed.mgs, -1);
+  EXPECT_EQ(o.a.primed.mgd, -1);
+  EXPECT_EQ(o.a.primed.mggs, -1);
+  EXPECT_EQ(o.a.primed.mggd, -1);
 }
 
 // One candidate (sharing 10 maternal segments) changed in one way; is it scored?
@@ -138,12 +139,12 @@ TEST(AncScan, CandidateFilter) {
     const int32_t row = f.animal(f.sire, f.dam);
     f.m.build();
     Ctx& c = f.m.start(row);
-    ASSERT_TRUE(c.a.kind_is("MGS ")) << cs.what;
+    ASSERT_TRUE((c.a.verdict.kind == tav::Kind::kMgs)) << cs.what;
     ASSERT_TRUE(ancscan(c)) << cs.what;
     EXPECT_EQ(ranked(c.a, k), cs.scored) << cs.what;
     if (cs.scored) {
-      EXPECT_EQ(c.a.bestrow[0], k) << cs.what;
-      EXPECT_EQ(c.a.bestcnt[0], 10) << cs.what;
+      EXPECT_EQ(c.a.verdict.best.row[0], k) << cs.what;
+      EXPECT_EQ(c.a.verdict.best.cnt[0], 10) << cs.what;
     }
   }
 }
@@ -167,7 +168,7 @@ TEST(AncScan, UnknownRelativesExcludeNobody) {
   f.m.build();
   Ctx& c = f.m.start(row);
   ASSERT_TRUE(ancscan(c));
-  EXPECT_EQ(c.a.bestrow[0], k);
+  EXPECT_EQ(c.a.verdict.best.row[0], k);
 }
 
 TEST(AncScan, RecordedMgsIsScoredWhateverTheFilter) {
@@ -182,7 +183,7 @@ TEST(AncScan, RecordedMgsIsScoredWhateverTheFilter) {
     const int32_t row = f.animal(mgs_kind ? f.sire : 0, f.dam);
     f.m.build();
     Ctx& c = f.m.start(row);
-    EXPECT_EQ(c.a.mgsmatch, 6);
+    EXPECT_EQ(c.a.verdict.mgsmatch, 6);
     ASSERT_TRUE(ancscan(c));
     EXPECT_EQ(ranked(c.a, f.mgs), mgs_kind);
   }
@@ -205,12 +206,12 @@ TEST(AncScan, PgsSearchExclusionsAndException) {
   const int32_t row = m.add({'M', sire, 0, "20050601", "ANIMAL", kH1, kH2, 1, 0});
   m.build();
   Ctx& c = m.start(row);
-  ASSERT_TRUE(c.a.kind_is("PGS "));
+  ASSERT_TRUE((c.a.verdict.kind == tav::Kind::kPgs));
   ASSERT_TRUE(ancscan(c));
-  EXPECT_EQ(c.a.bestrow[0], pgs);
-  EXPECT_EQ(c.a.bestrow[1], other);
-  EXPECT_EQ(c.a.bestrow[2], 0);
-  EXPECT_EQ(c.a.ancmatch, 8);
+  EXPECT_EQ(c.a.verdict.best.row[0], pgs);
+  EXPECT_EQ(c.a.verdict.best.row[1], other);
+  EXPECT_EQ(c.a.verdict.best.row[2], 0);
+  EXPECT_EQ(c.a.verdict.ancmatch, 8);
   EXPECT_FALSE(ranked(c.a, halfrow));
   EXPECT_FALSE(ranked(c.a, unclerow));
 }
@@ -224,11 +225,11 @@ TEST(AncScan, RecordedSireCountInSireSearch) {
   const int32_t row = m.add({'M', sire, 0, "20050601", "ANIMAL", kH1, kH2, 1, 0});
   m.build();
   Ctx& c = m.start(row);
-  ASSERT_EQ(c.a.sirestatus, -1);
+  ASSERT_EQ(c.a.verdict.sirestatus, -1);
   ASSERT_TRUE(ancscan(c));
-  EXPECT_EQ(c.a.bestrow[0], x);
-  EXPECT_EQ(c.a.bestrow[1], sire);
-  EXPECT_EQ(c.a.ancmatch, 7);
+  EXPECT_EQ(c.a.verdict.best.row[0], x);
+  EXPECT_EQ(c.a.verdict.best.row[1], sire);
+  EXPECT_EQ(c.a.verdict.ancmatch, 7);
 }
 
 TEST(AncScan, RankingTies) {
@@ -254,8 +255,8 @@ TEST(AncScan, RankingTies) {
     ASSERT_TRUE(ancscan(c));
     for (int i = 0; i < 3; ++i) {
       const int32_t want = cs.best[static_cast<size_t>(i)];
-      EXPECT_EQ(c.a.bestrow[i], want == 0 ? 0 : rows[static_cast<size_t>(want - 1)]) << i;
-      EXPECT_EQ(c.a.bestcnt[i], want == 0 ? 0 : cs.counts[static_cast<size_t>(want - 1)]) << i;
+      EXPECT_EQ(c.a.verdict.best.row[i], want == 0 ? 0 : rows[static_cast<size_t>(want - 1)]) << i;
+      EXPECT_EQ(c.a.verdict.best.cnt[i], want == 0 ? 0 : cs.counts[static_cast<size_t>(want - 1)]) << i;
     }
   }
 }
@@ -271,10 +272,10 @@ TEST(AncScan, AcceptedWithoutScanAtExactlyThirtyFivePercent) {
     const bool scanned = ancscan(c);
     EXPECT_EQ(scanned, shared < 7) << shared;
     if (!scanned) {
-      EXPECT_TRUE(c.a.code_is("OK  "));
-      EXPECT_EQ(c.a.bestrow[0], 0);
-      EXPECT_EQ(c.a.bestcnt[0], 0);
-      EXPECT_EQ(c.a.mgsp, f.mgs);  // the relatives are formed all the same
+      EXPECT_TRUE((c.a.verdict.code == tav::Code::kOk));
+      EXPECT_EQ(c.a.verdict.best.row[0], 0);
+      EXPECT_EQ(c.a.verdict.best.cnt[0], 0);
+      EXPECT_EQ(c.a.primed.mgs, f.mgs);  // the relatives are formed all the same
     }
   }
 }
@@ -288,7 +289,7 @@ TEST(AncScan, SideRecordOfTheConvincingBest) {
   const int32_t row = f.animal(f.sire, f.dam);
   f.m.build();
   Ctx& c = f.m.start(row);
-  ASSERT_EQ(c.a.mgsmatch, 6);
+  ASSERT_EQ(c.a.verdict.mgsmatch, 6);
   ASSERT_TRUE(ancscan(c));
   for (int32_t s = 1; s <= kN; ++s) {
     EXPECT_EQ(c.w.hapside[static_cast<size_t>(s - 1)], s >= 5 && s <= 16 ? 2 : 0) << s;
@@ -321,7 +322,7 @@ TEST(AncScan, CandidateSidePrefersTheSecondHaplotype) {
   m.build();
   Ctx& c = m.start(row);
   ASSERT_TRUE(ancscan(c));
-  EXPECT_EQ(c.a.bestcnt[0], 20);
+  EXPECT_EQ(c.a.verdict.best.cnt[0], 20);
   for (int32_t s = 1; s <= kN; ++s) EXPECT_EQ(c.w.hapside[static_cast<size_t>(s - 1)], s == 3 ? 2 : 1);
 }
 
@@ -333,7 +334,7 @@ TEST(AncScan, PriorsModeSkipsTheAnimalItself) {
   const int32_t later = f.m.add(cand("LATER", 70, 1, 3));
   f.m.build(true);
   Ctx& c = f.m.start(row);
-  ASSERT_EQ(c.a.maxsearch, later);
+  ASSERT_EQ(c.a.self.maxsearch, later);
   ASSERT_TRUE(ancscan(c));
   EXPECT_FALSE(ranked(c.a, row));
   EXPECT_TRUE(ranked(c.a, later));
@@ -347,11 +348,11 @@ TEST(AncScan, NoAutosomalSegment) {
     const int32_t row = m.add({'M', mgs_kind ? sire : 0, 0, "20050601", "ANIMAL", {1}, {2}, 1, 0});
     m.build();
     Ctx& c = m.start(row);
-    c.a.set_kind(mgs_kind ? "MGS " : "SIRE");
+    c.a.verdict.kind = mgs_kind ? tav::Kind::kMgs : tav::Kind::kSire;
     EXPECT_EQ(ancscan(c), !mgs_kind);
     if (!mgs_kind) {
-      EXPECT_EQ(c.a.bestrow[2], x);
-      EXPECT_EQ(c.a.bestcnt[2], 0);
+      EXPECT_EQ(c.a.verdict.best.row[2], x);
+      EXPECT_EQ(c.a.verdict.best.cnt[2], 0);
     }
   }
 }
@@ -363,7 +364,7 @@ TEST(AncScan, ExampleTraces) {
   f.m.build();
   Ctx& c = f.m.start(row);
   ASSERT_TRUE(ancscan(c));
-  ASSERT_EQ(c.a.bestrow[0], k);
+  ASSERT_EQ(c.a.verdict.best.row[0], k);
   EXPECT_EQ(c.out.con,
             " Example AYUSA000071350542   searching for MGS birthvec yearchk = "
             "2005060120020601biryr =      2002\n"

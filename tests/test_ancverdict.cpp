@@ -9,7 +9,8 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tav;
 using namespace tavtest;
@@ -55,10 +56,10 @@ Result run(MiniSearch& m, int32_t row) {
   r.best = c.out.best;
   r.extra = c.out.extra;
   r.con = c.out.con;
-  r.code.assign(c.a.matchcode, 4);
-  r.kind.assign(c.a.searchkind, 4);
-  r.workmgs = c.a.workmgs;
-  r.sirestatus = c.a.sirestatus;
+  r.code = tav::code_text(c.a.verdict.code);
+  r.kind = tav::kind_text(c.a.verdict.kind);
+  r.workmgs = c.a.verdict.workmgs;
+  r.sirestatus = c.a.verdict.sirestatus;
   r.w1.assign(c.w.w1(), c.w.w1() + kN);
   r.w2.assign(c.w.w2(), c.w.w2() + kN);
   return r;

@@ -11,7 +11,8 @@
 #include "e2e.h"
 #include "minisearch.h"
 #include "search/score.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tavtest;
 
@@ -68,8 +69,8 @@ struct DaughterFamily {
 
 // The search state after an accepted sire.
 void sire_accepted(MiniSearch& s) {
-  s.a.sirestatus = 1;
-  s.a.set_kind("MGS ");
+  s.a.verdict.sirestatus = 1;
+  s.a.verdict.kind = tav::Kind::kMgs;
 }
 
 }  // namespace
@@ -133,7 +134,7 @@ TEST(DamSearch, RecordedDamCodes) {
     sire_accepted(s);
     if (cs.rejected) s.reject_dam();
     // MGS' for the dam without haplotypes; the added MGS after a rejection.
-    const int32_t m = cs.rejected ? 1 : s.a.mgsp;
+    const int32_t m = cs.rejected ? 1 : s.a.primed.mgs;
     ASSERT_EQ(m, 1);
     tav::Ctx c = s.ctx();
     tav::dam_search(c, m);
@@ -172,9 +173,9 @@ TEST(DamSearch, RejectedDamFoundAgain) {
 
   MiniSearch& s = h;
   s.past_scan(animal);
-  const float base = s.a.matchbase;
-  EXPECT_GE(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.gi, h.st.genoidx(sire), false, kN)) / base, 60.0f);
-  EXPECT_LT(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.gi, h.st.genoidx(dam), false, kN)) / base, 40.0f);
+  const float base = s.a.self.matchbase;
+  EXPECT_GE(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.self.gi, h.st.genoidx(sire), false, kN)) / base, 60.0f);
+  EXPECT_LT(100.0f * static_cast<float>(tav::scoreparent(h.st, s.w, s.a.self.gi, h.st.genoidx(dam), false, kN)) / base, 40.0f);
   sire_accepted(s);
   s.reject_dam();
   tav::Ctx c = s.ctx();
@@ -189,7 +190,7 @@ TEST(DamSearch, NothingToSearch) {
   {
     MiniSearch& s = f.h;
     s.past_scan(f.animal);
-    s.a.damstatus = 1;
+    s.a.verdict.damstatus = 1;
     tav::Ctx c = s.ctx();
     tav::dam_search(c, 1);
     EXPECT_EQ(s.out.extra + s.out.con, "");
@@ -208,7 +209,7 @@ TEST(DamSearch, NothingToSearch) {
     tav::Ctx c = s.ctx();
     tav::dam_search(c, m);
     EXPECT_EQ(s.out.extra + s.out.con, "");
-    EXPECT_EQ(std::string(s.a.matchcode, 4), "OK  ");
+    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
   }
 }
 
@@ -270,9 +271,9 @@ TEST(DamSearch, FemalesAboveEighty) {
     s.past_scan(f.animal);
     sire_accepted(s);
     if (cs.rejected) s.reject_dam();
-    ASSERT_EQ(s.a.mgsp, -1);
+    ASSERT_EQ(s.a.primed.mgs, -1);
     tav::Ctx c = s.ctx();
-    tav::dam_search(c, s.a.mgsp);
+    tav::dam_search(c, s.a.primed.mgs);
     const std::string ra = *cs.repanc ? cs.repanc : kUnk, ca = *cs.conanc ? cs.conanc : kUnk;
     // F1, F2 and F5 in row order; F3 (sire typed), F4 (too young), F6 (80.0) not.
     std::string extra, con;
@@ -282,7 +283,7 @@ TEST(DamSearch, FemalesAboveEighty) {
     }
     EXPECT_EQ(s.out.extra, extra) << cs.name;
     EXPECT_EQ(s.out.con, con) << cs.name;
-    EXPECT_EQ(std::string(s.a.birthvec, 8), "19990101");
+    EXPECT_EQ(std::string(s.a.limit.birthvec, 8), "19990101");
   }
 }
 

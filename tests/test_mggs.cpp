@@ -10,7 +10,8 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tavtest;
 
@@ -77,7 +78,7 @@ struct Family {
 // Runs the step for the animal as the MGS finish leaves it: the recorded MGS (or,
 // for an inbred dam, the MGGS) accepted without a scan, maternal haplotype left.
 MiniSearch& run(MiniSearch& s, const FamilyOpts& o) {
-  s.a.workmgs = o.inbred ? Family::kGgs : Family::kMgs;
+  s.a.verdict.workmgs = o.inbred ? Family::kGgs : Family::kMgs;
   tav::Ctx& c = s.ctx();
   for (int32_t i = 0; i < c.n; ++i) {
     s.w.w1()[i] = 0;
@@ -172,7 +173,7 @@ TEST(Mggs, VerdictTable) {
     EXPECT_EQ(s.out.best, cs.best + "\n") << cs.name;
     EXPECT_EQ(s.out.con, joined(cs.con)) << cs.name;
     EXPECT_EQ(s.out.extra, "") << cs.name;
-    EXPECT_EQ(std::string(s.a.matchcode, 4), cs.best.substr(27, 4)) << cs.name;
+    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), cs.best.substr(27, 4)) << cs.name;
   }
 }
 
@@ -194,7 +195,7 @@ TEST(Mggs, RecordedShareDecidesTheScan) {
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, "");
-    EXPECT_EQ(std::string(s.a.matchcode, 4), "OK  ");
+    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
   }
   // 7 shared segments is not below 0.07f * 100 (7.0000005): no warning; 6 warns.
   o.ggs = 7;
@@ -216,7 +217,7 @@ TEST(Mggs, GranddamCode) {
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, vline("GGS", " MGGS match only ", 3) + "\n\n");
-    EXPECT_EQ(std::string(s.a.matchcode, 4), "OK  ");
+    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
   }
   // An MGD with imputed haplotypes only does not; her code fills the dam columns.
   o.mgdtyped = 0;
@@ -242,7 +243,7 @@ TEST(Mggs, UnknownGranddam) {
   f.m.animal(5).sire = 0;
   f.m.build();
   MiniSearch& s = f.take_up();
-  s.a.mgdp = -1;
+  s.a.primed.mgd = -1;
   run(s, o);
   // C2: 20 >= 15 and 20 > 1.15 * 10.
   EXPECT_EQ(s.out.best, report_line('M', "ANIMAL", " 0", " MGGS ", "ADD ", kUnk, "C2", "C3", kUnk, 20, 0, 20, 10, 0) + "\n");
@@ -264,10 +265,10 @@ TEST(Mggs, BirthDateLimit) {
     o.ggs = 3, o.c1 = 12, o.c2 = 11, o.c3 = 10, o.c1date = cs.c1date;
     Family f(o);
     MiniSearch& s = f.take_up();
-    if (cs.fromscan) s.a.bestrow[0] = Family::kMgs;
+    if (cs.fromscan) s.a.verdict.best.row[0] = Family::kMgs;
     run(s, o);
-    EXPECT_EQ(std::string(s.a.birthvec, 8), cs.fromscan ? "19930101" : "19950101");
-    EXPECT_EQ(s.a.mggsrow[0], cs.scored ? 5 : 6) << cs.c1date;
+    EXPECT_EQ(std::string(s.a.limit.birthvec, 8), cs.fromscan ? "19930101" : "19950101");
+    EXPECT_EQ(s.a.great.best.row[0], cs.scored ? 5 : 6) << cs.c1date;
   }
 }
 
@@ -278,10 +279,10 @@ TEST(Mggs, RankingKeepsEarlierOnTies) {
   Family f(o);
   MiniSearch& s = f.take_up();
   run(s, o);
-  EXPECT_EQ(s.a.mggsrow[0], Family::kGgs);
-  EXPECT_EQ(s.a.mggsrow[1], 5);
-  EXPECT_EQ(s.a.mggsrow[2], 7);
-  EXPECT_EQ(std::string(s.a.matchcode, 4), " 1  ");
+  EXPECT_EQ(s.a.great.best.row[0], Family::kGgs);
+  EXPECT_EQ(s.a.great.best.row[1], 5);
+  EXPECT_EQ(s.a.great.best.row[2], 7);
+  EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), " 1  ");
 }
 
 TEST(Mggs, NoAutosomalSegments) {
@@ -294,7 +295,7 @@ TEST(Mggs, NoAutosomalSegments) {
   run(s, o);
   EXPECT_EQ(s.out.best, "");
   EXPECT_EQ(s.out.con, "");
-  EXPECT_EQ(std::string(s.a.matchcode, 4), "OK  ");
+  EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
 }
 
 TEST(Mggs, ExampleTraces) {

@@ -11,7 +11,8 @@
 
 #include "minisearch.h"
 #include "search/fast/scanrows.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tavtest;
 using namespace tav;
@@ -22,11 +23,8 @@ namespace {
 std::string search_all(const Store& st, const ScanRows* rows) {
   const int32_t n = std::max(st.xseg - 1, 0);
   Work w;
-  w.create(std::max({st.segs, n, 1}));
-  if (rows != nullptr) {
-    w.bits.create(rows->mbits);
-    w.fbits.create(rows->fbits);
-  }
+  const ScanRows none;
+  w.create(std::max({st.segs, n, 1}), rows != nullptr ? *rows : none);
   Anim a;
   std::string all;
   for (int32_t gi = 1; gi <= st.ngeno; ++gi) {
@@ -130,7 +128,7 @@ TEST(ScanDiff, ManyMalesWithRareNumbersAsInTheReference) {
     ScanRows rows;
     build_scan_rows(st, rows);
     ASSERT_GT(rows.males.size(), 512u);
-    ASSERT_GT(rows.mbits.lat.size(), 1u);  // numbers in lists
+    ASSERT_GT(rows.male_sets.lat.size(), 1u);  // numbers in lists
     ASSERT_EQ(search_all(st, &rows), want) << "trial " << trial << " (32-bit)";
     ASSERT_TRUE(narrow_haps(st));
     build_scan_rows(st, rows);

@@ -9,7 +9,8 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tavtest;
 
@@ -102,8 +103,8 @@ TEST(SibsThroughDam, OldestSibAndClassesAndCodes) {
     tav::Ctx& c = m.take_up(calf);
     tav::check_dam(c);
     tav::check_sire(c);
-    ASSERT_EQ(m.a.damstatus, 1);
-    ASSERT_EQ(m.a.sirestatus, cs.sire_typed ? 1 : 0);
+    ASSERT_EQ(m.a.verdict.damstatus, 1);
+    ASSERT_EQ(m.a.verdict.sirestatus, cs.sire_typed ? 1 : 0);
     tav::sibs_through_dam(c);
     EXPECT_EQ(m.out.con, cs.con) << cs.what;
     EXPECT_EQ(m.out.extra, cs.extra) << cs.what;
@@ -126,13 +127,13 @@ TEST(SibsThroughDam, EveryMemberInListOrder) {
   tav::Ctx& c = m.take_up(calf);
   tav::check_dam(c);
   tav::check_sire(c);
-  EXPECT_EQ(std::string(m.a.damcode, 2), " I");  // dam imputed only
+  EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " I");  // dam imputed only
   tav::sibs_through_dam(c);
   EXPECT_EQ(m.out.con, sibline("   10.00", "CALF", "SIB5") + sibline("   90.00", "CALF", "SIB3") +
                            sibline("   50.00", "CALF", "SIB2"));
   EXPECT_EQ(m.out.extra, extra_line(" I", " CLON ", "ADD ", "SIB3", 100.0, 90.0) +
                              extra_line(" I", " FSIB ", "OK  ", "SIB2", 50.0, 50.0));
-  EXPECT_TRUE(m.a.code_is("OK  "));
+  EXPECT_TRUE((m.a.verdict.code == tav::Code::kOk));
 }
 
 TEST(SibsThroughDam, RejectedSireStillGivesFullSibLines) {
@@ -151,7 +152,7 @@ TEST(SibsThroughDam, RejectedSireStillGivesFullSibLines) {
   tav::Ctx& c = m.take_up(calf);
   tav::check_dam(c);
   tav::check_sire(c);
-  ASSERT_EQ(m.a.sirestatus, -1);
+  ASSERT_EQ(m.a.verdict.sirestatus, -1);
   m.out.clear();
   tav::sibs_through_dam(c);
   EXPECT_EQ(m.out.extra, extra_line(" G", " FSIB ", "OK  ", "OLDSIB", 50.0, 70.0));
@@ -210,9 +211,9 @@ TEST(SibsThroughSire, SameDamAndGrandsire) {
     pad(m, calf, segs);
     m.build();
     tav::Ctx& c = m.take_up(calf);
-    m.a.sire = cs.sire;
-    m.a.damp = cs.damp;
-    m.a.workmgs = cs.workmgs;
+    m.a.rec.sire = cs.sire;
+    m.a.primed.dam = cs.damp;
+    m.a.verdict.workmgs = cs.workmgs;
     tav::sibs_through_sire(c);
     EXPECT_EQ(m.out.extra, cs.extra) << cs.what;
     EXPECT_EQ(m.out.con, "") << cs.what;
@@ -231,9 +232,9 @@ TEST(SibsThroughSire, ExampleAnimalTrace) {
   m.haps(mgs, hap_of(kSegs, 0, 0, 2), hap_of(kSegs, 0, 0, 3));
   m.build();
   tav::Ctx& c = m.take_up(animal);
-  m.a.example = true;
-  m.a.damp = dam;
-  m.a.workmgs = mgs;
+  m.a.self.example = true;
+  m.a.primed.dam = dam;
+  m.a.verdict.workmgs = mgs;
   tav::sibs_through_sire(c);
   // 100 * 92 / 100 = 92.0, a free-form real (14 columns, 4 decimals).
   EXPECT_EQ(m.out.con,

@@ -6,7 +6,8 @@
 
 #include "e2e.h"
 #include "minisearch.h"
-#include "search/steps.h"
+#include "search/report.h"
+#include "search/state.h"
 
 using namespace tavtest;
 
@@ -43,14 +44,14 @@ TEST(ParentCheck, DamThreshold) {
     tav::Ctx& c = m.take_up(calf);
     tav::check_dam(c);
     if (cs.accept) {
-      EXPECT_EQ(m.a.damstatus, 1) << cs.count;
-      EXPECT_EQ(m.a.dam, 1);
+      EXPECT_EQ(m.a.verdict.damstatus, 1) << cs.count;
+      EXPECT_EQ(m.a.rec.dam, 1);
       EXPECT_EQ(m.out.extra, "");
       EXPECT_EQ(m.out.con, "");
     } else {
-      EXPECT_EQ(m.a.damstatus, -1) << cs.count;
-      EXPECT_EQ(m.a.dam, 0);
-      EXPECT_EQ(std::string(m.a.damcode, 2), " G");  // unchanged by the rejection
+      EXPECT_EQ(m.a.verdict.damstatus, -1) << cs.count;
+      EXPECT_EQ(m.a.rec.dam, 0);
+      EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " G");  // unchanged by the rejection
       const double pct = std::stod(cs.shown);
       EXPECT_EQ(m.out.extra, report_line('M', "CALF", " G", " DAM1 ", "DEL ", "DAM", kUnk, kUnk, kUnk, 90.0,
                                          pct, 0.0, 0.0, 0.0) +
@@ -68,10 +69,10 @@ TEST(ParentCheck, DamWithoutHaplotypesIsNotExamined) {
   m.haps(calf, {1, 1, 1, 1}, {2, 2, 2, 2});
   m.build();
   tav::Ctx& c = m.take_up(calf);
-  EXPECT_EQ(std::string(m.a.damcode, 2), " P");
+  EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " P");
   tav::check_dam(c);
-  EXPECT_EQ(m.a.damstatus, 0);
-  EXPECT_EQ(m.a.dam, 1);
+  EXPECT_EQ(m.a.verdict.damstatus, 0);
+  EXPECT_EQ(m.a.rec.dam, 1);
   EXPECT_EQ(m.out.extra + m.out.con, "");
 }
 
@@ -99,15 +100,15 @@ TEST(ParentCheck, SireThresholdAndWorkingHaplotypes) {
       EXPECT_EQ(m.w.w2()[s], 2);
     }
     if (cs.accept) {
-      EXPECT_EQ(m.a.sirestatus, 1);
-      EXPECT_EQ(m.a.sire, 1);
-      EXPECT_TRUE(m.a.kind_is("MGS "));
+      EXPECT_EQ(m.a.verdict.sirestatus, 1);
+      EXPECT_EQ(m.a.rec.sire, 1);
+      EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kMgs));
       EXPECT_EQ(cleared, cs.count);
       EXPECT_EQ(m.out.con, "");
     } else {
-      EXPECT_EQ(m.a.sirestatus, -1);
-      EXPECT_EQ(m.a.sire, 0);
-      EXPECT_TRUE(m.a.kind_is("SIRE"));
+      EXPECT_EQ(m.a.verdict.sirestatus, -1);
+      EXPECT_EQ(m.a.rec.sire, 0);
+      EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kSire));
       EXPECT_EQ(cleared, 0);  // whole again
       EXPECT_EQ(m.out.con,
                 verdict('F', "CALF", "SIRE", " SIRE1 match only ", "  59.3", "%,  90% expected") + "\n");
@@ -124,11 +125,11 @@ TEST(ParentCheck, SearchKindOfMissingSires) {
   m.haps(b, {1, 1}, {2, 2});
   m.build();
   tav::check_sire(m.take_up(a));
-  EXPECT_TRUE(m.a.kind_is("PGS "));  // recorded, no haplotypes
-  EXPECT_EQ(m.a.sirestatus, 0);
+  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kPgs));  // recorded, no haplotypes
+  EXPECT_EQ(m.a.verdict.sirestatus, 0);
   tav::check_sire(m.take_up(b));
-  EXPECT_TRUE(m.a.kind_is("SIRE"));
-  EXPECT_EQ(m.a.sirestatus, 0);
+  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kSire));
+  EXPECT_EQ(m.a.verdict.sirestatus, 0);
   EXPECT_EQ(m.out.con, "");
 }
 
@@ -143,14 +144,14 @@ TEST(ParentCheck, PercentageNotANumberAccepts) {
   m.haps(calf, {1}, {2});
   m.build();
   tav::Ctx& c = m.take_up(calf);
-  EXPECT_EQ(m.a.matchbase, 0.0f);
+  EXPECT_EQ(m.a.self.matchbase, 0.0f);
   tav::check_dam(c);
   tav::check_sire(c);
   tav::check_mgs(c);
-  EXPECT_EQ(m.a.damstatus, 1);
-  EXPECT_EQ(m.a.sirestatus, 1);
-  EXPECT_TRUE(m.a.kind_is("MGS "));
-  EXPECT_EQ(m.a.mgsmatch, 0);
+  EXPECT_EQ(m.a.verdict.damstatus, 1);
+  EXPECT_EQ(m.a.verdict.sirestatus, 1);
+  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kMgs));
+  EXPECT_EQ(m.a.verdict.mgsmatch, 0);
   EXPECT_EQ(m.out.extra + m.out.con, "");
 }
 
@@ -181,12 +182,12 @@ TEST(ParentCheck, MaternalGrandsireWarning) {
     tav::check_dam(c);
     tav::check_sire(c);
     tav::check_mgs(c);
-    EXPECT_EQ(m.a.mgs, 1);
-    EXPECT_EQ(m.a.pgs, 0);
-    EXPECT_EQ(m.a.mgd, 0);
-    EXPECT_TRUE(m.a.code_is(" P  "));
-    EXPECT_EQ(m.a.mgsmatch, cs.share + cs.zeros);
-    EXPECT_EQ(m.a.traceflag, cs.warn ? 1 : 0);
+    EXPECT_EQ(m.a.rec.mgs, 1);
+    EXPECT_EQ(m.a.rec.pgs, 0);
+    EXPECT_EQ(m.a.rec.mgd, 0);
+    EXPECT_TRUE((m.a.verdict.code == tav::Code::kP));
+    EXPECT_EQ(m.a.verdict.mgsmatch, cs.share + cs.zeros);
+    EXPECT_EQ(m.a.verdict.traceflag, cs.warn ? 1 : 0);
     for (int s = 0; s < segs; ++s) {
       EXPECT_EQ(m.w.hapside[static_cast<size_t>(s)], s < cs.share ? 2 : (s < cs.share + cs.zeros ? 1 : 0));
     }
@@ -228,11 +229,11 @@ TEST(ParentCheck, MaternalGrandsireMatchCode) {
     tav::check_dam(c);
     tav::check_sire(c);
     tav::check_mgs(c);
-    EXPECT_TRUE(m.a.kind_is(cs.kind)) << cs.row;
-    EXPECT_TRUE(m.a.code_is(cs.code)) << cs.row;
-    EXPECT_EQ(m.a.mgs, cs.mgs) << cs.row;
-    EXPECT_EQ(m.a.pgs, cs.pgs) << cs.row;
-    EXPECT_EQ(m.a.mgsmatch, 0);
-    EXPECT_EQ(m.a.traceflag, 0);
+    EXPECT_TRUE((tav::kind_text(m.a.verdict.kind) == cs.kind)) << cs.row;
+    EXPECT_TRUE((tav::code_text(m.a.verdict.code) == cs.code)) << cs.row;
+    EXPECT_EQ(m.a.rec.mgs, cs.mgs) << cs.row;
+    EXPECT_EQ(m.a.rec.pgs, cs.pgs) << cs.row;
+    EXPECT_EQ(m.a.verdict.mgsmatch, 0);
+    EXPECT_EQ(m.a.verdict.traceflag, 0);
   }
 }

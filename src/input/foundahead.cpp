@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/isa.h"
 #include "input/freeform.h"
 #include "input/lookup.h"
 
@@ -48,11 +49,7 @@ bool two_line_starts(int fd, int64_t from, std::vector<char>& buf, int64_t& firs
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
+TAV_CLONES
 bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
   // The smallest and largest number come from one branch-free pass that the
   // compiler vectorises.

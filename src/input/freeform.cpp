@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/isa.h"
+
 namespace tav {
 
 namespace {
@@ -237,17 +239,6 @@ size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
   return got;
 }
 
-// The block values are compiled for AVX2 and for the base instruction set, picked
-// at load time by the processor's abilities.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define TAV_PLAIN_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef TAV_PLAIN_CLONES
-#define TAV_PLAIN_CLONES
-#endif
-
 namespace {
 
 // Sixteen 16-bit lanes (two halves of SSE2, one register of AVX2); unsigned, so
@@ -269,7 +260,8 @@ inline void digit_lanes(const char* c, Lanes16& d) {
 // digits, blanks and tabs (which lie below '0', so a digit is what is not below it).
 // The four characters of each position are loaded from memory at four offsets, so
 // no lane crosses another and the runs over the start of the block need nothing extra.
-TAV_PLAIN_CLONES void run_values64(const char* c, uint16_t* vals) {
+// Compiled for AVX2 and for the base instruction set (base/isa.h).
+TAV_CLONES void run_values64(const char* c, uint16_t* vals) {
   for (int j = 0; j < 64; j += 16) {
     Lanes16 d0, d1, d2, d3;
     digit_lanes(c + j, d0);

@@ -9,13 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "base/isa.h"
+
 namespace tav {
 
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
+TAV_CLONES
 size_t count_newlines(const char* p, size_t len, bool& dirty) {
   // Byte-wide counters over 32 lanes, emptied every 255 steps before they overflow;
   // the compiler turns the lane loop into vector compares.

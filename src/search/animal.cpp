@@ -1,7 +1,8 @@
-#include <algorithm>
-
+// One animal through the pipeline: its search state taken up, then the parent
+// checks, sibs, the sire and grandsire scan and verdicts, the great-grandsire step
+// and the dam search, as far as the verdicts lead.
 #include "search/score.h"
-#include "search/steps.h"
+#include "search/state.h"
 
 namespace tav {
 
@@ -11,24 +12,15 @@ void fill_state(Ctx& c, int32_t gi, int32_t row) {
   const Store& st = c.st;
   Anim& a = c.a;
   a = Anim{};
-  a.gi = gi;
-  a.row = row;
-  a.maxsearch = c.priors ? st.nrec : row - 1;
-  a.sexlist = st.female(row) ? 2 : 1;
-  a.dam = st.dam(row);
-  a.sire = st.sire(row);
-  a.matchbase = static_cast<float>(st.nhomo[static_cast<size_t>(gi)] + st.xseg - 1);
-  const char* code = " I";
-  if (a.dam <= 0) {
-    code = " 0";
-  } else if (st.genoidx(a.dam) <= 0) {
-    code = " P";
-  } else if (st.typed[static_cast<size_t>(st.genoidx(a.dam))] > 0) {
-    code = " G";
-  }
-  a.damcode[0] = code[0];
-  a.damcode[1] = code[1];
-  a.example = st.animid(row) == std::string_view(kExampleId, kIdLen);
+  a.self.gi = gi;
+  a.self.row = row;
+  a.self.maxsearch = c.priors ? st.nrec : row - 1;
+  a.self.sexlist = st.female(row) ? 2 : 1;
+  a.self.matchbase = static_cast<float>(st.nhomo[static_cast<size_t>(gi)] + st.xseg - 1);
+  a.self.example = st.animid(row) == std::string_view(kExampleId, kIdLen);
+  a.rec.dam = st.dam(row);
+  a.rec.sire = st.sire(row);
+  a.verdict.damcode = dam_code(st, a.rec.dam);
 }
 
 }  // namespace
@@ -46,9 +38,10 @@ bool search_animal(Ctx& c, int32_t gi) {
   take_up(c, gi);
   check_dam(c);
   check_sire(c);
-  if (c.a.damstatus == 1) {
+  Anim& a = c.a;
+  if (a.verdict.damstatus == 1) {
     sibs_through_dam(c);
-    const int32_t sire = c.a.sire;
+    const int32_t sire = a.rec.sire;
     if (sire > 0 && st.typed[static_cast<size_t>(st.genoidx(sire))] > 0) return true;
   }
   check_mgs(c);
@@ -56,9 +49,9 @@ bool search_animal(Ctx& c, int32_t gi) {
   if (next == Next::kMggs) {
     mggs_step(c);
     sibs_through_sire(c);
-    dam_search(c, c.a.workmgs);
+    dam_search(c, a.verdict.workmgs);
   } else if (next == Next::kDam) {
-    dam_search(c, c.a.mgsp);
+    dam_search(c, a.primed.mgs);
   }
   return true;
 }

@@ -4,141 +4,116 @@
 // each that matches well is reported, clones met on the way included.
 #include <algorithm>
 
-#include "store/progeny.h"
-#include "search/ancpct.h"
 #include "search/fast/birthvec.h"
-#include "search/fast/hapview.h"
-#include "search/fast/malecounts.h"
 #include "search/report.h"
 #include "search/score.h"
-#include "search/steps.h"
-#include "text/format.h"
+#include "search/thresholds.h"
+#include "store/progeny.h"
 
 namespace tav {
 
 namespace {
 
 // The candidate's own base: its homozygous segments plus the autosomal ones.
-float candbase(const Store& st, int32_t g) {
-  return static_cast<float>(st.nhomo[static_cast<size_t>(g)] + st.xseg - 1);
+float candbase(const Store& st, int32_t kgi) {
+  return static_cast<float>(st.nhomo[static_cast<size_t>(kgi)] + st.xseg - 1);
 }
 
-// The smallest count whose percentage of `base` is above 80, computed as the tests
-// compute it (single precision); a candidate with a smaller count is no dam, and no
-// clone on the 50-scale either.
+// The smallest count whose percentage of `base` is above kDamFound, computed as the
+// tests compute it; a candidate with a smaller count is no dam, and no clone on the
+// sib scale either (kCloneAbove is as high on half the scale).
 int32_t dam_need(float base) {
-  int32_t c = std::max(static_cast<int32_t>(0.8f * base) - 2, 0);
-  while (c > 0 && 100.0f * static_cast<float>(c - 1) / base > 80.0f) --c;
-  while (!(100.0f * static_cast<float>(c) / base > 80.0f)) ++c;
+  int32_t c = std::max(static_cast<int32_t>(kDamFound / 100.0f * base) - 2, 0);
+  while (c > 0 && par_pct(c - 1, base) > kDamFound) --c;
+  while (!(par_pct(c, base) > kDamFound)) ++c;
   return c;
 }
 
-// The dam count of candidate g, exact when it reaches the dam threshold; below it
+// The dam count of candidate kgi, exact when it reaches the dam threshold; below it
 // when the candidate can be no dam (the traced animal gets every count exactly).
 template <class T>
-int32_t dam_count(const Ctx& c, const HapView<T>& hv, int32_t g, bool exact) {
-  if (exact || c.rows == nullptr || c.n <= 0) return hv.equal(g);
-  return hv.equal_atleast(g, c.rows->homo_of(g), dam_need(candbase(c.st, g)));
+int32_t dam_count(const Ctx& c, const HapView<T>& hv, int32_t kgi, bool exact) {
+  if (exact || c.rows == nullptr || c.n <= 0) return hv.equal(kgi);
+  return hv.equal_atleast(kgi, c.rows->homo_of(kgi), dam_need(candbase(c.st, kgi)));
 }
 
-void trace(Ctx& c, std::string_view what) {
-  c.out.con.append(FreeLine().text("Example ").text(kExampleId).text(what).line());
-}
-
-void trace_count(Ctx& c, int32_t k, int32_t count) {
-  c.out.con.append(FreeLine()
-                       .text("Example ")
-                       .text(kExampleId)
-                       .text(" ")
-                       .text(c.st.animid(k))
-                       .text(" ")
-                       .real(seg_pct(count, c.n))
-                       .line());
-}
-
-// The first kAheadBytes of both runs of index g, fetched ahead of their use: what
+// The first kAheadBytes of both runs of index kgi, fetched ahead of their use: what
 // the bounded count reads of most daughters (two blocks of a 16-bit table).
 constexpr size_t kAheadBytes = 512;
 // Daughters ahead whose runs are asked for.
 constexpr ptrdiff_t kAheadDaughters = 4;
 
 template <class T>
-void prefetch_runs(const Store& st, int32_t g) {
-  const char* a = reinterpret_cast<const char*>(st.runs<T>(g, 1));
-  const char* b = reinterpret_cast<const char*>(st.runs<T>(g, 1) + st.hapstride);
+void prefetch_runs(const Store& st, int32_t kgi) {
+  const char* a = reinterpret_cast<const char*>(st.runs<T>(kgi, 1));
+  const char* b = reinterpret_cast<const char*>(st.runs<T>(kgi, 1) + st.hapstride);
   for (size_t i = 0; i < kAheadBytes; i += 64) {
     __builtin_prefetch(a + i);
     __builtin_prefetch(b + i);
   }
 }
 
-void set_damcode(Anim& a, const char* code) {
-  a.damcode[0] = code[0];
-  a.damcode[1] = code[1];
+// The verdict on a dam `found` among the daughters, against the recorded dam d.
+void found_dam(Ctx& c, int32_t found, float pct) {
+  const Store& st = c.st;
+  Anim& a = c.a;
+  Verdict& v = a.verdict;
+  const int32_t d = st.dam(a.self.row);  // the dam recorded in the pedigree, even when rejected
+  if (d == 0) {
+    v.damcode = DamCode::k0;
+    v.code = Code::kAdd;
+  } else if (d == found) {
+    v.damcode = DamCode::kP;
+    v.code = Code::kFix;
+  } else if (st.typed[static_cast<size_t>(st.genoidx(d))] <= 0) {
+    v.damcode = DamCode::kP;
+    v.code = Code::kSub;
+  } else {
+    v.damcode = DamCode::kG;
+    v.code = Code::kFix;
+  }
+  writematch(c.out.extra, st, a, Tag::kDam3, d, found, 0, 0, kExpParent, 0.0f, pct, 0.0f, 0.0f);
+  writematch114(c.out.con, st, a, Tag::kDam3, d, found, st.sire(found), st.dam(found), kExpParent, pct);
 }
 
-// Daughters of m, highest row first; the first above 80 is the dam.
+// Daughters of m, highest row first; the first above kDamFound is the dam.
 template <class T>
 void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
   const Store& st = c.st;
-  Anim& a = c.a;
-  if (a.example) trace(c, "   searching for DAM3");
-  const uint64_t born = st.birthkey[static_cast<size_t>(a.row)];
+  const Anim& a = c.a;
+  const bool example = a.self.example;
+  if (example) trace_dam_search(c.out.con, true);
+  const uint64_t born = st.birthkey[static_cast<size_t>(a.self.row)];
   int32_t found = 0;
   float pct = 0.0f;
-  // Daughter k with haplotypes (index g): false when she is the dam.
-  auto examine = [&](int32_t k, int32_t g, uint64_t kborn) {
-    if (kborn >= born || k == a.row || k == a.damp) return true;
-    const int32_t count = dam_count(c, hv, g, a.example);
-    if (a.example) trace_count(c, k, count);
-    const float p = 100.0f * static_cast<float>(count) / candbase(st, g);
-    if (!(p > 80.0f)) return true;
+  // Daughter k with haplotypes (index kgi): false when she is the dam.
+  auto examine = [&](int32_t k, int32_t kgi, uint64_t kborn) {
+    if (kborn >= born || k == a.self.row || k == a.primed.dam) return true;
+    const int32_t count = dam_count(c, hv, kgi, example);
+    if (example) trace_share(c.out.con, st, k, seg_pct(count, c.n));
+    const float p = par_pct(count, candbase(st, kgi));
+    if (!(p > kDamFound)) return true;
     found = k;
     pct = p;
     return false;
   };
-  if (c.rows != nullptr && !a.example) {
+  if (c.rows != nullptr && !example) {
     // The walk's daughters with haplotypes, listed before the search. The runs of
     // the daughter a few places ahead are asked for early: each daughter's runs lie
     // elsewhere in the table, and their first lines would otherwise be waited for.
     const ScanRow* const end = c.rows->daughters.end(m);
     for (const ScanRow* r = c.rows->daughters.begin(m); r != end; ++r) {
-      if (end - r > kAheadDaughters) prefetch_runs<T>(st, r[kAheadDaughters].g);
-      if (!examine(r->row, r->g, r->born)) break;
+      if (end - r > kAheadDaughters) prefetch_runs<T>(st, r[kAheadDaughters].gi);
+      if (!examine(r->row, r->gi, r->born)) break;
     }
   } else {
     walk_progeny(st, m, 3, [&](int32_t k) {
-      if (a.example) {
-        c.out.con.append(FreeLine()
-                             .text("Example ")
-                             .text(kExampleId)
-                             .text(" ")
-                             .text(st.animid(k))
-                             .text(" checking sibs for dam")
-                             .line());
-      }
-      const int32_t g = st.genoidx(k);
-      return g == 0 || examine(k, g, st.birthkey[static_cast<size_t>(k)]);
+      if (example) trace_daughter(c.out.con, st, k);
+      const int32_t kgi = st.genoidx(k);
+      return kgi == 0 || examine(k, kgi, st.birthkey[static_cast<size_t>(k)]);
     });
   }
-  if (found == 0) return;
-
-  const int32_t d = st.dam(a.row);  // the dam recorded in the pedigree, even when rejected
-  if (d == 0) {
-    set_damcode(a, " 0");
-    a.set_code("ADD ");
-  } else if (d == found) {
-    set_damcode(a, " P");
-    a.set_code("FIX ");
-  } else if (st.typed[static_cast<size_t>(st.genoidx(d))] <= 0) {
-    set_damcode(a, " P");
-    a.set_code("SUB ");
-  } else {
-    set_damcode(a, " G");
-    a.set_code("FIX ");
-  }
-  writematch(c.out.extra, st, a, " DAM3 ", d, found, 0, 0, 90.0f, 0.0f, pct, 0.0f, 0.0f);
-  writematch114(c.out.con, st, a, " DAM3 ", d, found, st.sire(found), st.dam(found), 90.0f, pct);
+  if (found != 0) found_dam(c, found, pct);
 }
 
 // Every suitable female born at least a year before the animal.
@@ -146,50 +121,53 @@ template <class T>
 void female_search(Ctx& c, const HapView<T>& hv) {
   const Store& st = c.st;
   Anim& a = c.a;
-  a.biryr = birth_year(st.birth_ptr(a.row));
-  year_date(st.birth_ptr(a.row), a.biryr - 1, a.birthvec);
-  const uint64_t limit = date_key(a.birthvec);
-  const int32_t siredam = st.dam(a.sire);
-  const int32_t recdam = st.dam(a.row);
-  const int32_t clonea = st.gclone[static_cast<size_t>(a.gi)];
-  const bool nodam = a.damcode[0] == ' ' && a.damcode[1] == '0';
-  const char* damverdict = a.damstatus == -1 ? "FIX " : (nodam ? "ADD " : "SUG ");
-  const SetCounts counts = female_counts(c, limit);
+  Verdict& v = a.verdict;
+  const int32_t row = a.self.row;
+  const bool example = a.self.example;
+  a.limit.biryr = birth_year(st.birth_ptr(row));
+  year_date(st.birth_ptr(row), a.limit.biryr - 1, a.limit.birthvec);
+  const uint64_t limit = date_key(a.limit.birthvec);
+  const int32_t siredam = st.dam(a.rec.sire);
+  const int32_t recdam = st.dam(row);
+  const int32_t mgdp = a.primed.mgd;
+  const int32_t clonea = st.gclone[static_cast<size_t>(a.self.gi)];
+  const Code damverdict = v.damstatus == -1 ? Code::kFix : (v.damcode == DamCode::k0 ? Code::kAdd : Code::kSug);
+  const SetCounts counts = female_counts(c.rows, c.w.fast, c.runs(), a.self.maxsearch, limit);
   auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
-    if (!fixed || r.born > limit || k == a.mgdp || k == siredam || r.dam == a.mgdp) return;
-    const int32_t g = r.g;
+    if (!fixed || r.born > limit || k == mgdp || k == siredam || r.dam == mgdp) return;
+    const int32_t kgi = r.gi;
     // Clones listed together are reported whatever their count.
-    const bool listed = clonea != 0 && st.gclone[static_cast<size_t>(g)] != 0;
-    const int32_t count = counts.has(pos) ? counts[pos] : dam_count(c, hv, g, a.example || listed);
-    if (a.example) trace_count(c, k, count);
-    const float base = candbase(st, g);
-    const float pct50 = 50.0f * static_cast<float>(count) / base;
-    const float pct100 = 100.0f * static_cast<float>(count) / base;
-    const int32_t cloneb = st.gclone[static_cast<size_t>(g)];
-    float expected = 90.0f;
-    if (pct50 > 80.0f || (clonea != 0 && cloneb != 0)) {
-      a.set_code(clonea == 0 ? "ADD " : (pct50 < 80.0f && cloneb != 0 ? "DEL " : "OK  "));
-      writematch(c.out.extra, st, a, " CLON ", k, 0, 0, 0, 100.0f, pct50, 0.0f, 0.0f, 0.0f);
-      expected = 100.0f;
+    const int32_t cloneb = st.gclone[static_cast<size_t>(kgi)];
+    const bool listed = clonea != 0 && cloneb != 0;
+    const int32_t count = counts.has(pos) ? counts[pos] : dam_count(c, hv, kgi, example || listed);
+    if (example) trace_share(c.out.con, st, k, seg_pct(count, c.n));
+    const float base = candbase(st, kgi);
+    const float pct50 = sib_pct(count, base);
+    const float pct100 = par_pct(count, base);
+    float expected = kExpParent;
+    if (pct50 > kCloneAbove || listed) {
+      v.code = clonea == 0 ? Code::kAdd : (pct50 < kCloneAbove && cloneb != 0 ? Code::kDel : Code::kOk);
+      writematch(c.out.extra, st, a, Tag::kClon, k, 0, 0, 0, kExpClone, pct50, 0.0f, 0.0f, 0.0f);
+      expected = kExpClone;
     } else {
-      a.set_code(damverdict);
+      v.code = damverdict;
       // A female by the animal's own sire is a half-sister, not its dam.
-      if (pct100 > 80.0f && r.sire != a.sire) {
-        writematch(c.out.extra, st, a, " DAM4 ", a.damp, k, 0, 0, 90.0f, 0.0f, pct100, 0.0f, 0.0f);
-        writematch114(c.out.con, st, a, " DAM4 ", recdam, k, 0, 0, 90.0f, pct100);
+      if (pct100 > kDamFound && r.sire != a.rec.sire) {
+        writematch(c.out.extra, st, a, Tag::kDam4, a.primed.dam, k, 0, 0, kExpParent, 0.0f, pct100, 0.0f, 0.0f);
+        writematch114(c.out.con, st, a, Tag::kDam4, recdam, k, 0, 0, kExpParent, pct100);
       }
     }
-    if (a.example) writematch114(c.out.con, st, a, " DAM4 ", recdam, k, 0, 0, expected, pct100);
+    if (example) writematch114(c.out.con, st, a, Tag::kDam4, recdam, k, 0, 0, expected, pct100);
   };
   // Her sire unknown or without haplotypes.
   auto female = [&st](int32_t k) { return st.sex(k) == 'F' && st.genoidx(st.sire(k)) == 0; };
-  visit_rows(st, c.rows != nullptr ? &c.rows->females : nullptr, female, a.maxsearch, 0, visit);
+  visit_rows(st, c.rows != nullptr ? &c.rows->females : nullptr, female, a.self.maxsearch, 0, visit);
 }
 
 template <class T>
 void search_t(Ctx& c, int32_t m) {
-  const HapView<T> hv = hapview<T>(c.st, c.w, c.n);
+  const HapView<T> hv = hapview<T>(c.st, c.w.fast, c.runs());
   if (m < 1) {
     female_search(c, hv);
   } else {
@@ -203,20 +181,20 @@ void dam_search(Ctx& c, int32_t m) {
   const Store& st = c.st;
   Anim& a = c.a;
   const int32_t n = c.n;
-  a.set_code("OK  ");
-  if (a.damstatus == 1) return;
+  a.verdict.code = Code::kOk;
+  if (a.verdict.damstatus == 1) return;
   // Daughters known only from the population pedigree (-1) count as none.
   if (m >= 1 && st.lastp(3, m) <= 0) return;
 
   // Start again from the animal's own haplotypes, without the accepted sire's side.
-  if (n > 0) load_workhap(st, c.w, a.gi, n);
-  const int32_t sireg = st.genoidx(a.sire);
-  if (a.sirestatus == 1 && a.sire > 0 && sireg > 0) {
+  if (n > 0) load_workhap(st, c.w, a.self.gi, n);
+  const int32_t siregi = st.genoidx(a.rec.sire);
+  if (a.verdict.sirestatus == 1 && a.rec.sire > 0 && siregi > 0) {
     std::fill(c.w.hapside.begin(), c.w.hapside.end(), 0);
-    scoreparent(st, c.w, a.gi, sireg, true, n);
+    scoreparent(st, c.w, a.self.gi, siregi, true, n);
   }
 
-  if (a.example) trace(c, "   searching for dam");
+  if (a.self.example) trace_dam_search(c.out.con, false);
   if (st.narrow) {
     search_t<int16_t>(c, m);
   } else {

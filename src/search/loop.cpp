@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "search/fast/kernels.h"
-#include "search/report.h"
-#include "search/fast/scanrows.h"
-#include "search/search.h"
-#include "search/steps.h"
 #include "base/tablesize.h"
+#include "search/fast/fast.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/state.h"
 
 namespace tav {
 
@@ -169,9 +168,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
     if (!st.refscan) build_scan_rows(st, rows);
     works.resize(static_cast<size_t>(nthreads));
     for (Work& w : works) {
-      w.create(nseg);
-      w.bits.create(rows.mbits);
-      w.fbits.create(rows.fbits);
+      w.create(nseg, rows);
     }
   } catch (const std::bad_alloc&) {
     out_of_memory("search work arrays");

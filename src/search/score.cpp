@@ -11,11 +11,11 @@ namespace {
 // Each score reads the haplotype table in its own number type T (Store::runs).
 
 template <class T>
-int32_t parent_t(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, int32_t n) {
+int32_t parent_t(const Store& st, Work& w, int32_t gi, int32_t pargi, bool clear, int32_t n) {
   const T* a1 = st.runs<T>(gi, 1);
   const T* a2 = st.runs<T>(gi, 2);
-  const T* r1 = st.runs<T>(pgi, 1);
-  const T* r2 = st.runs<T>(pgi, 2);
+  const T* r1 = st.runs<T>(pargi, 1);
+  const T* r2 = st.runs<T>(pargi, 2);
   int32_t* __restrict side = w.hapside.data();
   int32_t* __restrict k1 = w.w1();
   int32_t* __restrict k2 = w.w2();
@@ -36,11 +36,11 @@ int32_t parent_t(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, 
 }
 
 template <class T>
-int32_t work_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
+int32_t work_t(const Store& st, Work& w, int32_t relgi, int32_t n) {
   const int32_t* w1 = w.w1();
   const int32_t* w2 = w.w2();
-  const T* r1 = st.runs<T>(cgi, 1);
-  const T* r2 = st.runs<T>(cgi, 2);
+  const T* r1 = st.runs<T>(relgi, 1);
+  const T* r2 = st.runs<T>(relgi, 2);
   int32_t* __restrict side = w.hapside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
@@ -53,11 +53,11 @@ int32_t work_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
 }
 
 template <class T>
-int32_t cand_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
+int32_t cand_t(const Store& st, Work& w, int32_t candgi, int32_t n) {
   const int32_t* w1 = w.w1();
   const int32_t* w2 = w.w2();
-  const T* c1 = st.runs<T>(cgi, 1);
-  const T* c2 = st.runs<T>(cgi, 2);
+  const T* c1 = st.runs<T>(candgi, 1);
+  const T* c2 = st.runs<T>(candgi, 2);
   int32_t* __restrict side = w.candside.data();
   int32_t count = 0;
   for (int32_t s = 0; s < n; ++s) {
@@ -70,44 +70,37 @@ int32_t cand_t(const Store& st, Work& w, int32_t cgi, int32_t n) {
 }
 
 template <class T>
-int32_t sib_t(const Store& st, int32_t gi, int32_t sgi, int32_t n) {
+int32_t sib_t(const Store& st, int32_t gi, int32_t sibgi, int32_t n) {
   const T* a1 = st.runs<T>(gi, 1);
   const T* a2 = st.runs<T>(gi, 2);
-  const T* b1 = st.runs<T>(sgi, 1);
-  const T* b2 = st.runs<T>(sgi, 2);
+  const T* b1 = st.runs<T>(sibgi, 1);
+  const T* b2 = st.runs<T>(sibgi, 2);
   return st.refscan ? equal_plain(a1, a2, b1, b2, n) : equal_vec(a1, a2, b1, b2, n);
 }
 
 }  // namespace
 
-int32_t scoreparent(const Store& st, Work& w, int32_t gi, int32_t pgi, bool clear, int32_t n) {
-  return st.narrow ? parent_t<int16_t>(st, w, gi, pgi, clear, n) : parent_t<int32_t>(st, w, gi, pgi, clear, n);
+int32_t scoreparent(const Store& st, Work& w, int32_t gi, int32_t pargi, bool clear, int32_t n) {
+  return st.narrow ? parent_t<int16_t>(st, w, gi, pargi, clear, n) : parent_t<int32_t>(st, w, gi, pargi, clear, n);
 }
 
-int32_t scorework(const Store& st, Work& w, int32_t cgi, int32_t n) {
-  return st.narrow ? work_t<int16_t>(st, w, cgi, n) : work_t<int32_t>(st, w, cgi, n);
+int32_t scorework(const Store& st, Work& w, int32_t relgi, int32_t n) {
+  return st.narrow ? work_t<int16_t>(st, w, relgi, n) : work_t<int32_t>(st, w, relgi, n);
 }
 
-int32_t countwork(const Store& st, const Work& w, int32_t cgi, int32_t n) {
+int32_t countwork(const Store& st, const Work& w, int32_t relgi, int32_t n) {
   if (st.narrow) {
-    return shared_plain(w.w1(), w.w2(), st.runs<int16_t>(cgi, 1), st.runs<int16_t>(cgi, 2), n);
+    return shared_plain(w.w1(), w.w2(), st.runs<int16_t>(relgi, 1), st.runs<int16_t>(relgi, 2), n);
   }
-  return shared_plain(w.w1(), w.w2(), st.hapline(cgi, 1), st.hapline(cgi, 2), n);
+  return shared_plain(w.w1(), w.w2(), st.hapline(relgi, 1), st.hapline(relgi, 2), n);
 }
 
-int32_t scorecand(const Store& st, Work& w, int32_t cgi, int32_t n) {
-  return st.narrow ? cand_t<int16_t>(st, w, cgi, n) : cand_t<int32_t>(st, w, cgi, n);
+int32_t scorecand(const Store& st, Work& w, int32_t candgi, int32_t n) {
+  return st.narrow ? cand_t<int16_t>(st, w, candgi, n) : cand_t<int32_t>(st, w, candgi, n);
 }
 
-int32_t scoresib(const Store& st, int32_t gi, int32_t sgi, int32_t n) {
-  return st.narrow ? sib_t<int16_t>(st, gi, sgi, n) : sib_t<int32_t>(st, gi, sgi, n);
-}
-
-int32_t damcount(const Store& st, const Work& w, int32_t g, int32_t n) {
-  if (st.narrow) {
-    return equal_plain(w.w1(), w.w2(), st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n);
-  }
-  return equal_plain(w.w1(), w.w2(), st.hapline(g, 1), st.hapline(g, 2), n);
+int32_t scoresib(const Store& st, int32_t gi, int32_t sibgi, int32_t n) {
+  return st.narrow ? sib_t<int16_t>(st, gi, sibgi, n) : sib_t<int32_t>(st, gi, sibgi, n);
 }
 
 void load_workhap(const Store& st, Work& w, int32_t gi, int32_t n) {

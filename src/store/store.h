@@ -5,7 +5,9 @@
 //   row        position of a pedigree record, 1..nrec (pedigree.file, then
 //              pedigree.priors); rows 0 and -1 stand for the unknown animal.
 //   slot       position in the animal-number hash table, 1..maxkey; 0 = not found.
-//   g          genotyped index (one pair of haplotype lines), 1..ngeno.
+//   gi         genotyped index (one pair of haplotype lines), 1..ngeno (1..gcap
+//              with an unpaired last line); 0 = no haplotypes. The names the
+//              search gives rows and indexes: search/state.h.
 //
 // Layouts:
 //   par[(r+1)*2 + j-1]        j = 1 sire row, j = 2 dam row; rows -1..nrec
@@ -17,7 +19,7 @@
 //   lastprog[r*3 + k-1]       k = 1 any, 2 male, 3 female progeny list head of parent r
 //   nextprog[r*6 + (k-1)*2 + j-1]  next member after child r in list k through its
 //                             sire (j = 1) or dam (j = 2)
-//   hap[(g*2 + pnt-1)*hapstride + s-1]  haplotype number of index g, haplotype pnt,
+//   hap[(gi*2 + pnt-1)*hapstride + s-1]  haplotype number of index gi, haplotype pnt,
 //                             segment s: two contiguous runs of hapstride numbers;
 //                             held in hap16 (16 bits) when `narrow`, else in hap.
 //                             In hap16 a run is padded to a multiple of kRunPad
@@ -117,14 +119,14 @@ struct Store {
   // Haplotype accessors. hapline and hapline_mut give the 32-bit runs (not
   // `narrow`); runs<T> the runs of whichever table T names; hapnum one number
   // (segment s 0-based) from either table.
-  size_t hapat(int32_t g, int pnt) const {
-    return (static_cast<size_t>(g) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
+  size_t hapat(int32_t gi, int pnt) const {
+    return (static_cast<size_t>(gi) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
-  const int32_t* hapline(int32_t g, int pnt) const { return hap.data() + hapat(g, pnt); }
-  int32_t* hapline_mut(int32_t g, int pnt) { return hap.data() + hapat(g, pnt); }
-  template <class T> const T* runs(int32_t g, int pnt) const;
-  int32_t hapnum(int32_t g, int pnt, int32_t s) const {
-    const size_t i = hapat(g, pnt) + static_cast<size_t>(s);
+  const int32_t* hapline(int32_t gi, int pnt) const { return hap.data() + hapat(gi, pnt); }
+  int32_t* hapline_mut(int32_t gi, int pnt) { return hap.data() + hapat(gi, pnt); }
+  template <class T> const T* runs(int32_t gi, int pnt) const;
+  int32_t hapnum(int32_t gi, int pnt, int32_t s) const {
+    const size_t i = hapat(gi, pnt) + static_cast<size_t>(s);
     return narrow ? hap16[i] : hap[i];
   }
 
@@ -135,11 +137,11 @@ struct Store {
   int8_t allele(int32_t l, int32_t h, int32_t s) const;
 };
 
-template <> inline const int16_t* Store::runs<int16_t>(int32_t g, int pnt) const {
-  return hap16.data() + hapat(g, pnt);
+template <> inline const int16_t* Store::runs<int16_t>(int32_t gi, int pnt) const {
+  return hap16.data() + hapat(gi, pnt);
 }
-template <> inline const int32_t* Store::runs<int32_t>(int32_t g, int pnt) const {
-  return hap.data() + hapat(g, pnt);
+template <> inline const int32_t* Store::runs<int32_t>(int32_t gi, int pnt) const {
+  return hap.data() + hapat(gi, pnt);
 }
 
 template <class T>
@@ -149,10 +151,10 @@ int32_t same_in_runs(const T* a, const T* b, int32_t n) {
   return same;
 }
 
-// Segments 1..n of genotyped index g with the same number on both runs.
-inline int32_t homozygous(const Store& st, int32_t g, int32_t n) {
-  if (st.narrow) return same_in_runs(st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n);
-  return same_in_runs(st.runs<int32_t>(g, 1), st.runs<int32_t>(g, 2), n);
+// Segments 1..n of genotyped index gi with the same number on both runs.
+inline int32_t homozygous(const Store& st, int32_t gi, int32_t n) {
+  if (st.narrow) return same_in_runs(st.runs<int16_t>(gi, 1), st.runs<int16_t>(gi, 2), n);
+  return same_in_runs(st.runs<int32_t>(gi, 1), st.runs<int32_t>(gi, 2), n);
 }
 
 // Numbers per run of the 16-bit table are a multiple of this.

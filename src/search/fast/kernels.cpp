@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-// Each count is compiled once for every instruction set listed and picked at load
-// time by the processor's abilities; the loops are written so that the compiler
-// vectorises them (branch-free, with lane counters as wide as the numbers). A
-// 512-bit version was measured slower than the 256-bit one on the machines at hand
-// (AMD EPYC), so it is not built.
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(NOCLONE)
-#if __has_attribute(target_clones)
-#define TAV_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef TAV_CLONES
-#define TAV_CLONES
-#endif
+#include "base/isa.h"
+
+// Each count is compiled for AVX2 and for the base instruction set (TAV_CLONES);
+// the loops are written so that the compiler vectorises them (branch-free, with
+// lane counters as wide as the numbers). A 512-bit version was measured slower
+// than the 256-bit one on the machines at hand (AMD EPYC), so it is not built.
 
 namespace tav {
 

@@ -56,12 +56,12 @@ void count_homo(const Store& st, Table<int32_t>& homo, int32_t& stride) {
   // Every index a table holds: the animal of an unpaired last haplotype line has an
   // index beyond ngeno and is still a candidate.
   homo.assign((static_cast<size_t>(st.gcap) + 1) * static_cast<size_t>(stride), 0);
-  for (int32_t g = 1; g <= st.gcap; ++g) {
-    int32_t* out = homo.data() + static_cast<size_t>(g) * static_cast<size_t>(stride);
+  for (int32_t gi = 1; gi <= st.gcap; ++gi) {
+    int32_t* out = homo.data() + static_cast<size_t>(gi) * static_cast<size_t>(stride);
     if (st.narrow) {
-      homo_blocks(st.runs<int16_t>(g, 1), st.runs<int16_t>(g, 2), n, out);
+      homo_blocks(st.runs<int16_t>(gi, 1), st.runs<int16_t>(gi, 2), n, out);
     } else {
-      homo_blocks(st.runs<int32_t>(g, 1), st.runs<int32_t>(g, 2), n, out);
+      homo_blocks(st.runs<int32_t>(gi, 1), st.runs<int32_t>(gi, 2), n, out);
     }
   }
 }
@@ -76,8 +76,8 @@ void build_daughter_walks(const Store& st, ScanRows& rows) {
 // Rows that are the sire of a genotyped animal.
 std::vector<char> sires_of_genotyped(const Store& st) {
   std::vector<char> sire(static_cast<size_t>(st.nrec) + 1, 0);
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
-    const int32_t r = st.grow[static_cast<size_t>(g)];
+  for (int32_t gi = 1; gi <= st.ngeno; ++gi) {
+    const int32_t r = st.grow[static_cast<size_t>(gi)];
     if (r > 0 && st.sire(r) > 0) sire[static_cast<size_t>(st.sire(r))] = 1;
   }
   return sire;
@@ -118,11 +118,11 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
   {
 #pragma omp section
     guarded(0, [&] {
-      build_female_bits(st, rows.females.data(), static_cast<int32_t>(rows.females.size()), rows.fbits);
+      build_female_sets(st, rows.females.data(), static_cast<int32_t>(rows.females.size()), rows.female_sets);
     });
 #pragma omp section
     guarded(1, [&] {
-      build_male_bits(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.mbits);
+      build_male_sets(st, rows.males.data(), static_cast<int32_t>(rows.males.size()), rows.male_sets);
     });
 #pragma omp section
     guarded(2, [&] { count_homo(st, rows.homo, rows.homo_stride); });

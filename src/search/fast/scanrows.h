@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/fast/malebits.h"
+#include "search/fast/carriersets.h"
 #include "store/store.h"
 
 namespace tav {
@@ -17,7 +17,7 @@ namespace tav {
 // One candidate row and what the scans read of it.
 struct ScanRow {
   uint64_t born;  // Store::birthkey
-  int32_t row, g, sire, dam;
+  int32_t row, gi, sire, dam;
 };
 
 // The genotyped members of a progeny walk for each parent row p, in walk order:
@@ -41,19 +41,19 @@ struct ScanRows {
   // The progeny of each sex class (0 male, 1 female) of every sire of a genotyped
   // animal that are his own and genotyped, as the sire-side sib walk meets them.
   Walks sibs[2];
-  // Per genotyped index g (1..gcap), at homo[g * homo_stride + b]: the autosomal
+  // Per genotyped index gi (1..gcap), at homo[gi * homo_stride + b]: the autosomal
   // segments from block b of kBoundBlock segments on (b = 0..blocks) with the same
   // number on both runs; b = 0 is all of them, b = blocks none.
   Table<int32_t> homo;
   int32_t homo_stride = 1;
-  const int32_t* homo_of(int32_t g) const {
-    return homo.data() + static_cast<size_t>(g) * static_cast<size_t>(homo_stride);
+  const int32_t* homo_of(int32_t gi) const {
+    return homo.data() + static_cast<size_t>(gi) * static_cast<size_t>(homo_stride);
   }
-  // The males' numbers as sets (malebits.h); a male scan over at least `bit_min`
-  // listed males counts them all at once.
-  MaleBits mbits;
+  // The males' numbers as carrier sets (carriersets.h); a male scan over at least
+  // `bit_min` listed males counts them all at once.
+  CarrierSets male_sets;
   // The same for the female list and the dam counts.
-  MaleBits fbits;
+  CarrierSets female_sets;
   int32_t bit_min = 256;
 };
 

@@ -9,7 +9,7 @@
 
 #include "minisearch.h"
 #include "search/fast/kernels.h"
-#include "search/fast/malebits.h"
+#include "search/fast/carriersets.h"
 #include "search/fast/scanrows.h"
 
 using namespace tav;
@@ -37,18 +37,18 @@ void check_counts(bool sum) {
     m.build();
     std::vector<ScanRow> list;
     for (int32_t r = 1; r <= males; ++r) list.push_back(scan_row(m.st, r));
-    MaleBits mb;
+    CarrierSets mb;
     if (sum) {
-      build_female_bits(m.st, list.data(), males, mb);
+      build_female_sets(m.st, list.data(), males, mb);
     } else {
-      build_male_bits(m.st, list.data(), males, mb);
+      build_male_sets(m.st, list.data(), males, mb);
     }
     ASSERT_TRUE(mb.built());
     if (males == 700) {
       ASSERT_GT(mb.lat.size(), 100u);  // numbers in lists
       ASSERT_GT(mb.bits.size(), 1000u);  // and in sets
     }
-    BitWork bw;
+    SetWork bw;
     bw.create(mb);
     for (int rep = 0; rep < 40; ++rep) {
       std::vector<int32_t> w1(segs), w2(segs);
@@ -67,7 +67,7 @@ void check_counts(bool sum) {
         count_males(mb, bw, w1.data(), w2.data(), p);
       }
       for (int32_t k = 0; k < p; ++k) {
-        const int32_t g = list[static_cast<size_t>(k)].g;
+        const int32_t g = list[static_cast<size_t>(k)].gi;
         const int32_t* c1 = m.st.hapline(g, 1);
         const int32_t* c2 = m.st.hapline(g, 2);
         const int32_t want = sum ? equal_plain(w1.data(), w2.data(), c1, c2, segs)
@@ -80,6 +80,6 @@ void check_counts(bool sum) {
 
 }  // namespace
 
-TEST(MaleBits, SharedCountsEqualTheSegmentBySegmentComparison) { check_counts(false); }
+TEST(CarrierSets, SharedCountsEqualTheSegmentBySegmentComparison) { check_counts(false); }
 
-TEST(MaleBits, DamCountsEqualTheSegmentBySegmentComparison) { check_counts(true); }
+TEST(CarrierSets, DamCountsEqualTheSegmentBySegmentComparison) { check_counts(true); }

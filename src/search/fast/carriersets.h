@@ -1,10 +1,16 @@
-// Shared-segment counts of many male candidates at once. For every autosomal
-// segment and every haplotype number the listed males carry there, the carriers
-// are held as a bit set over the list (the numbers many males carry) or as a short
-// list of list positions (the rare ones). A scan then forms, segment by segment, the
-// set of males sharing a number with the animal and adds it into bit-sliced
-// counters: one pass over a few words per segment instead of one comparison of
-// every male's runs. The counts are exactly those of the row-by-row comparison.
+// Carrier sets: the counts of many candidates at once. For every autosomal segment
+// and every haplotype number the listed candidates carry there, the carriers are
+// held as a bit set over the list (the numbers many carry) or as a short list of
+// list positions (the rare ones). A scan then forms, segment by segment, the set of
+// candidates sharing a number with the animal and adds it into bit-sliced counters:
+// one pass over a few words per segment instead of one comparison of every
+// candidate's runs. The counts are exactly those of the row-by-row comparison.
+//
+// Two kinds are built: over the male list, for the shared counts of the sire and
+// grandsire scans (a number's carriers on either run); over the female list, for the
+// dam counts of the dam search (`sum`: each nonzero working number adds the
+// candidate's runs that carry it, so each number has a set or list for run 1, ref,
+// and one for run 2, ref2).
 #pragma once
 
 #include <cstdint>
@@ -16,12 +22,9 @@ namespace tav {
 
 struct ScanRow;
 
-// The same for the female candidates of the dam search (`sum`): there the count adds,
-// for each nonzero working number, the candidate's runs that carry it, so each
-// number has a set or list for run 1 (ref) and one for run 2 (ref2).
-struct MaleBits {
-  bool sum = false;
-  int32_t nmales = 0;  // list positions 0..nmales-1 (ScanRows::males or ::females)
+struct CarrierSets {
+  bool sum = false;    // the dam counts' kind (female list)
+  int32_t ncand = 0;   // list positions 0..ncand-1 (ScanRows::males or ::females)
   int32_t words = 0;   // 64-bit words of one bit set, a multiple of kBitBlock
   int32_t n = 0;       // segments 1..n are counted
   // Segment s (0-based): numbers val[at[s] .. at[s+1]), increasing, each with
@@ -41,7 +44,7 @@ struct MaleBits {
   Table<SegLut> seglut;
   Table<int32_t> lut;
 
-  bool built() const { return nmales > 0; }
+  bool built() const { return ncand > 0; }
   const uint64_t* zeros() const { return bits.data() + bits.size() - static_cast<size_t>(words); }
 };
 
@@ -51,17 +54,17 @@ inline constexpr int32_t kBitBlock = 8;
 // per segment) have at most 16 planes.
 inline constexpr int32_t kBitMaxSegs = 16383;
 
-// Builds the sets of the male list of `rows` for segments 1..n (n = xseg - 1). Left
-// empty (not built) when there are no males, n is 0 or above kBitMaxSegs, or memory
+// Builds the sets of the male list for segments 1..n (n = xseg - 1). Left empty (not
+// built) when there are no candidates, n is 0 or above kBitMaxSegs, or memory
 // runs short while building (the scans then count each candidate).
-void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb);
+void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb);
 
 // The sets of the female list for the dam counts.
-void build_female_bits(const Store& st, const ScanRow* females, int32_t nfemales, MaleBits& mb);
+void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb);
 
 
-// Per-thread arrays of the counting, sized once for `mb`.
-struct BitWork {
+// Per-thread arrays of the counting over one kind of sets, sized once for `mb`.
+struct SetWork {
   // Per segment: the two sets of the animal's numbers (a1, a2), or the four sets of
   // a dam count (a1, four per segment).
   Table<const uint64_t*> a1, a2;
@@ -74,17 +77,17 @@ struct BitWork {
   Table<uint64_t> planes;               // bit-sliced counters
   Table<int32_t> count;                 // per list position
 
-  void create(const MaleBits& mb);
+  void create(const CarrierSets& mb);
 };
 
-// count[m] for list positions m = 0..p-1 (p <= nmales): the segments 1..n where the
+// count[m] for list positions m = 0..p-1 (p <= ncand): the segments 1..n where the
 // male shares a number with the working runs w1, w2 (the count of the row-by-row
 // comparison, zeros compared like any other number).
-void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
 
 // count[f] for list positions f = 0..p-1 of the female sets: the dam count of each
 // (for each nonzero working number of segments 1..n, the candidate's runs that
 // carry it).
-void count_females(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
 
 }  // namespace tav

@@ -1,4 +1,4 @@
-#include "search/fast/malebits.h"
+#include "search/fast/carriersets.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,9 +32,9 @@ int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
 
 // A set for `count` carriers, or room for them in a list (its ref is returned;
 // `cursor` is where the list's first carrier goes).
-int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor) {
+int32_t new_carriers(CarrierSets& mb, int64_t count, int32_t& sets, int32_t& cursor) {
   const size_t words = static_cast<size_t>(mb.words);
-  if (count * kDenseShare >= mb.nmales && (mb.bits.size() + words) * 8 <= kSetBudget) {
+  if (count * kDenseShare >= mb.ncand && (mb.bits.size() + words) * 8 <= kSetBudget) {
     mb.bits.resize(mb.bits.size() + words, 0);
     return sets++;
   }
@@ -45,7 +45,7 @@ int32_t new_carriers(MaleBits& mb, int64_t count, int32_t& sets, int32_t& cursor
 }
 
 // Puts carrier m into the set `ref`, or into its list at `cursor` (then moved on).
-void put_carrier(MaleBits& mb, int32_t ref, int32_t& cursor, int32_t m) {
+void put_carrier(CarrierSets& mb, int32_t ref, int32_t& cursor, int32_t m) {
   if (ref >= 0) {
     mb.bits[static_cast<size_t>(ref) * static_cast<size_t>(mb.words) + static_cast<size_t>(m >> 6)] |=
         uint64_t{1} << (m & 63);
@@ -55,7 +55,7 @@ void put_carrier(MaleBits& mb, int32_t ref, int32_t& cursor, int32_t m) {
 }
 
 // The set or the list of the carriers keys[i..j); returns its ref.
-int32_t add_carriers(MaleBits& mb, const std::vector<uint64_t>& keys, size_t i, size_t j, int32_t& sets) {
+int32_t add_carriers(CarrierSets& mb, const std::vector<uint64_t>& keys, size_t i, size_t j, int32_t& sets) {
   int32_t cursor = 0;
   const int32_t ref = new_carriers(mb, static_cast<int64_t>(j - i), sets, cursor);
   for (size_t k = i; k < j; ++k) put_carrier(mb, ref, cursor, key_pos(keys[k]));
@@ -83,10 +83,10 @@ struct Counting {
 // number gets its set or list in increasing order, and the candidates are then put
 // in, in increasing order. The same sets, lists and refs as the sorted way.
 template <class T>
-void count_segment(MaleBits& mb, const T* v1, const T* v2, int32_t lo, size_t range, Counting& cw, int32_t& sets) {
+void count_segment(CarrierSets& mb, const T* v1, const T* v2, int32_t lo, size_t range, Counting& cw, int32_t& sets) {
   cw.size(range);
   const int32_t runs = mb.sum ? 2 : 1;
-  for (int32_t m = 0; m < mb.nmales; ++m) {
+  for (int32_t m = 0; m < mb.ncand; ++m) {
     ++cw.count[0][static_cast<size_t>(v1[m] - lo)];
     if (mb.sum) {
       ++cw.count[1][static_cast<size_t>(v2[m] - lo)];
@@ -104,7 +104,7 @@ void count_segment(MaleBits& mb, const T* v1, const T* v2, int32_t lo, size_t ra
     }
   }
   auto put = [&](int r, size_t d, int32_t m) { put_carrier(mb, cw.ref[r][d], cw.cursor[r][d], m); };
-  for (int32_t m = 0; m < mb.nmales; ++m) {
+  for (int32_t m = 0; m < mb.ncand; ++m) {
     const size_t d1 = static_cast<size_t>(v1[m] - lo), d2 = static_cast<size_t>(v2[m] - lo);
     put(0, d1, m);
     if (mb.sum) {
@@ -145,9 +145,9 @@ constexpr int32_t kGather = 16;
 // Sets and lists of every segment. Shared counts: one per number, the carriers on
 // either run (each candidate once). Dam counts (mb.sum): one per number and run.
 template <class T>
-void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
+void build_t(const Store& st, const ScanRow* cand, CarrierSets& mb) {
   std::vector<uint64_t> keys;
-  const size_t nm = static_cast<size_t>(mb.nmales);
+  const size_t nm = static_cast<size_t>(mb.ncand);
   // The candidates' numbers of the segments gathered, run by run.
   Table<T> nums(static_cast<size_t>(kGather) * 2 * nm);
   std::vector<uint64_t> tmp;
@@ -159,8 +159,8 @@ void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
   int32_t sets = 0;
   for (int32_t s0 = 0; s0 < mb.n; s0 += kGather) {
     const int32_t ns = std::min(kGather, mb.n - s0);
-    for (int32_t m = 0; m < mb.nmales; ++m) {
-      const T* c1 = st.runs<T>(cand[m].g, 1) + s0;
+    for (int32_t m = 0; m < mb.ncand; ++m) {
+      const T* c1 = st.runs<T>(cand[m].gi, 1) + s0;
       const T* c2 = c1 + st.hapstride;
       for (int32_t i = 0; i < ns; ++i) {
         nums[(2 * static_cast<size_t>(i)) * nm + static_cast<size_t>(m)] = c1[i];
@@ -182,7 +182,7 @@ void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
       // A wide range of numbers: sorted.
       std::vector<uint64_t>& k = keys;
       k.clear();
-      for (int32_t m = 0; m < mb.nmales; ++m) {
+      for (int32_t m = 0; m < mb.ncand; ++m) {
         if (mb.sum) {
           k.push_back(key(v1[m], 1, m));
           k.push_back(key(v2[m], 2, m));
@@ -210,7 +210,7 @@ void build_t(const Store& st, const ScanRow* cand, MaleBits& mb) {
 }
 
 // The lookup table, when it costs at most a few cells per number held.
-void build_lut(MaleBits& mb) {
+void build_lut(CarrierSets& mb) {
   int64_t cells = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const int32_t a = mb.at[static_cast<size_t>(s)], b = mb.at[static_cast<size_t>(s) + 1];
@@ -218,11 +218,11 @@ void build_lut(MaleBits& mb) {
   }
   if (cells > 8 * static_cast<int64_t>(mb.val.size()) + 4096) return;
   mb.lut.assign(static_cast<size_t>(cells), -1);
-  mb.seglut.assign(static_cast<size_t>(mb.n), MaleBits::SegLut{0, 0, 0});
+  mb.seglut.assign(static_cast<size_t>(mb.n), CarrierSets::SegLut{0, 0, 0});
   int32_t at = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const int32_t a = mb.at[static_cast<size_t>(s)], b = mb.at[static_cast<size_t>(s) + 1];
-    MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
+    CarrierSets::SegLut& l = mb.seglut[static_cast<size_t>(s)];
     l.at = at;
     if (b == a) continue;
     l.lo = mb.val[static_cast<size_t>(a)];
@@ -236,13 +236,13 @@ void build_lut(MaleBits& mb) {
   }
 }
 
-void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBits& mb) {
-  mb = MaleBits{};
+void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, CarrierSets& mb) {
+  mb = CarrierSets{};
   const int32_t n = std::max(st.xseg - 1, 0);
   if (ncand <= 0 || n <= 0 || n > kBitMaxSegs) return;
   mb.sum = sum;
   mb.n = n;
-  mb.nmales = ncand;
+  mb.ncand = ncand;
   mb.words = ((ncand + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock;
   try {
     if (st.narrow) {
@@ -252,7 +252,7 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
     }
     build_lut(mb);
   } catch (const std::bad_alloc&) {
-    mb = MaleBits{};  // an aid only: without it the scans count each candidate
+    mb = CarrierSets{};  // an aid only: without it the scans count each candidate
     return;
   }
   // The sets and lists stay where they were built: a copy at their exact size would
@@ -260,15 +260,15 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, MaleBi
 }
 
 // The lookup cell of number v on segment s, or -1 outside the segment's range.
-[[gnu::always_inline]] inline int64_t cell(const MaleBits& mb, int32_t s, int32_t v) {
-  const MaleBits::SegLut& l = mb.seglut[static_cast<size_t>(s)];
+[[gnu::always_inline]] inline int64_t cell(const CarrierSets& mb, int32_t s, int32_t v) {
+  const CarrierSets::SegLut& l = mb.seglut[static_cast<size_t>(s)];
   const uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(v) - l.lo);
   return d < static_cast<uint32_t>(l.span) ? static_cast<int64_t>(l.at) + d : -1;
 }
 
 // Index in val/ref of number v on segment s, or -1 (the dam counts' sets, whose
 // lookup cells hold indexes).
-int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
+int32_t find(const CarrierSets& mb, int32_t s, int32_t v) {
   if (!mb.lut.empty()) {
     const int64_t c = cell(mb, s, v);
     return c < 0 ? -1 : mb.lut[static_cast<size_t>(c)];
@@ -280,7 +280,7 @@ int32_t find(const MaleBits& mb, int32_t s, int32_t v) {
 }
 
 // The ref of number v on segment s (kNone when no male carries it).
-[[gnu::always_inline]] inline int32_t ref_of(const MaleBits& mb, int32_t s, int32_t v) {
+[[gnu::always_inline]] inline int32_t ref_of(const CarrierSets& mb, int32_t s, int32_t v) {
   if (!mb.lut.empty()) {
     const int64_t c = cell(mb, s, v);
     return c < 0 ? kNone : mb.lut[static_cast<size_t>(c)];
@@ -294,13 +294,13 @@ bool has(const uint64_t* set, int32_t m) { return (set[m >> 6] >> (m & 63)) & 1u
 int32_t planes_for(int32_t most) {
   return std::max(1, static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(most))));
 }
-int32_t most_count(const MaleBits& mb) { return mb.sum ? 4 * mb.n : mb.n; }
+int32_t most_count(const CarrierSets& mb) { return mb.sum ? 4 * mb.n : mb.n; }
 
-const uint64_t* set_of(const MaleBits& mb, int32_t ref) {
+const uint64_t* set_of(const CarrierSets& mb, int32_t ref) {
   return ref >= 0 ? mb.bits.data() + static_cast<size_t>(ref) * static_cast<size_t>(mb.words) : mb.zeros();
 }
 // The list of a ref (empty for a set or kNone).
-void list_of(const MaleBits& mb, int32_t ref, const int32_t*& b, const int32_t*& e) {
+void list_of(const CarrierSets& mb, int32_t ref, const int32_t*& b, const int32_t*& e) {
   b = e = nullptr;
   if (ref >= 0 || ref == kNone) return;
   b = mb.lpos.data() + mb.lat[static_cast<size_t>(-ref - 1)];
@@ -311,15 +311,15 @@ int32_t words_for(int32_t p) { return ((p + 63) / 64 + kCountWords - 1) / kCount
 
 }  // namespace
 
-void build_male_bits(const Store& st, const ScanRow* males, int32_t nmales, MaleBits& mb) {
-  build(st, males, nmales, false, mb);
+void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb) {
+  build(st, males, ncand, false, mb);
 }
 
-void build_female_bits(const Store& st, const ScanRow* females, int32_t nfemales, MaleBits& mb) {
+void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb) {
   build(st, females, nfemales, true, mb);
 }
 
-void BitWork::create(const MaleBits& mb) {
+void SetWork::create(const CarrierSets& mb) {
   if (!mb.built()) return;
   a1.assign(static_cast<size_t>(mb.n) * (mb.sum ? 4 : 1), nullptr);
   a2.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), nullptr);
@@ -328,7 +328,7 @@ void BitWork::create(const MaleBits& mb) {
   count.assign(static_cast<size_t>(mb.words) * 64, 0);
 }
 
-void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
@@ -344,7 +344,7 @@ void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32
     nlisted += static_cast<int32_t>((r1 < 0 && r1 != kNone) || (r2 < 0 && r2 != kNone));
   }
   for (int32_t i = 0; i < nlisted; ++i) {
-    const BitWork::Listed& ls = bw.listed[static_cast<size_t>(i)];
+    const SetWork::Listed& ls = bw.listed[static_cast<size_t>(i)];
     const uint64_t* d1 = bw.a1[static_cast<size_t>(ls.s)];
     const uint64_t* d2 = bw.a2[static_cast<size_t>(ls.s)];
     // Carriers in lists: each male once per segment, unless a set already has him.
@@ -370,7 +370,7 @@ void count_males(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32
   add_planes(bw.planes.data(), mb.words, nb, words, count);
 }
 
-void count_females(const MaleBits& mb, BitWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
