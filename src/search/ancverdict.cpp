@@ -87,7 +87,8 @@ void set_mgs_code(Ctx& c) {
   if (mgs <= 0) {
     v.code = mgs_kind && clear_winner(v.best, n) ? Code::kAdd : Code::kNone;
   } else if (st.genoidx(mgs) <= 0) {
-    const bool sub = mgs_kind && at_least(v.best.cnt[0], kSubShare, n) && above(v.best.cnt[0], kSubRatio, v.best.cnt[1]);
+    const bool sub =
+        mgs_kind && at_least(v.best.cnt[0], kSubShare, n) && above(v.best.cnt[0], kSubRatio, v.best.cnt[1]);
     v.code = sub ? Code::kSub : Code::kP;
   } else if (!set_rank(v, mgs)) {
     if (mgs_kind && clear_winner(v.best, n)) {
