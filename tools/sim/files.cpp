@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/haplines.h"
+
 namespace tsim {
 
 namespace {
@@ -94,13 +96,11 @@ void write_haplist(const Catalogue& cat, tools::OutBuf& f) {
       if (sg.count[static_cast<size_t>(h - 1)] == 0) continue;
       const double freq = total == 0 ? 0.0 : static_cast<double>(sg.count[static_cast<size_t>(h - 1)]) / static_cast<double>(total);
       cum += freq;
-      f.real(freq, 10, 5).real(cum, 10, 5).num(h, 10).num(sg.chrom, 3).num(1, 3).num(s + 1, 7);
-      f.num(sg.locus, 8).num(sg.len, 6).ch(' ');
       alleles.assign(static_cast<size_t>(sg.len), '1');
       for (int i = 0; i < sg.len; ++i) {
         if (sg.allele(static_cast<hap16>(h), i)) alleles[static_cast<size_t>(i)] = '2';
       }
-      f.text(alleles).ch('\n');
+      tools::haplist_line(f, freq, cum, h, sg.chrom, s + 1, sg.locus, sg.len, alleles);
     }
   }
 }

@@ -197,6 +197,11 @@ void Breeder::write(const Animal& x, const hap16* h1, const hap16* h2) {
     files_.foundpriors.text(lines);
     files_.filledpriors.text(filled);
   }
+  if (files_.vcf != nullptr) {
+    files_.vcf->animal.push_back(static_cast<int32_t>(&x - pop_.a.data()));
+    files_.vcf->hap.insert(files_.vcf->hap.end(), w1_.begin(), w1_.end());
+    files_.vcf->hap.insert(files_.vcf->hap.end(), w2_.begin(), w2_.end());
+  }
   if (files_.plinkped.is_open()) {
     plink_ped_line(cat_, x, w1_.data(), w2_.data(), ped_);
     files_.plinkped.text(ped_);

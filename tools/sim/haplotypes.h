@@ -11,6 +11,7 @@
 #include "common/outbuf.h"
 #include "sim/catalogue.h"
 #include "sim/population.h"
+#include "sim/vcf.h"
 
 namespace tsim {
 
@@ -19,6 +20,7 @@ struct HapFiles {
   tools::OutBuf foundpriors, filledpriors; // open only when the earlier run is written
   int32_t priors_before = 0;               // animals born before this date were in the earlier run
   tools::OutBuf plinkped;                  // PLINK 1 genotypes; open only when asked for
+  VcfHaps* vcf = nullptr;                  // collects the written numbers for --vcf
 };
 
 struct HapStats {

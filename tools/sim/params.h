@@ -27,6 +27,7 @@ struct SimParams {
   int clones = -1;            // clone groups; -1 = about one per 1,000 genotyped animals
   bool priors = false;        // also write the earlier run's files for a rerun
   std::string plink;          // also write PLINK 1 genotypes to <plink>.ped and .map; empty = no
+  std::string vcf;            // also write the files of a tavrel-import user under this prefix; empty = no
   bool quiet = false;
 };
 

@@ -9,6 +9,7 @@
 #include "sim/files.h"
 #include "sim/haplotypes.h"
 #include "sim/plink.h"
+#include "sim/vcf.h"
 
 namespace fs = std::filesystem;
 using namespace tsim;
@@ -48,6 +49,12 @@ const char kUsage[] =
     "                       strings of their two haplotypes, as PLINK 1 text files\n"
     "                       PREFIX.ped and PREFIX.map (29 autosomes and X), e.g. for\n"
     "                       plink2 --cow --pedmap PREFIX --make-king-table\n"
+    "  --vcf PREFIX         also write what tavrel-import reads: the genotyped animals'\n"
+    "                       phased genotypes PREFIX.vcf.gz (positions as in --plink, a\n"
+    "                       male's X haploid), PREFIX.pedigree.csv and\n"
+    "                       PREFIX.population.csv (dates YYYY-MM-DD), PREFIX.imputed.txt,\n"
+    "                       PREFIX.clones.txt and PREFIX.segments.txt; importing them\n"
+    "                       with these lists and segments gives tavrel the same reports\n"
     "  --quiet              no summary\n"
     "  -h, --help           this text\n"
     "  --version            the version\n";
@@ -64,7 +71,7 @@ bool parse(int argc, char** argv, SimParams& p) {
       {"seglen", true},     {"wrong-sire", true},   {"wrong-dam", true},    {"missing-sire", true},
       {"missing-dam", true}, {"missing-mgs", true}, {"noise", true},        {"recomb", true},
       {"imputed", true},    {"clones", true},       {"priors", false},      {"quiet", false},
-      {"plink", true}};
+      {"plink", true},      {"vcf", true}};
   tools::ParsedArgs args;
   std::string err;
   if (!tools::parse_args(argc, argv, options, args, err)) usage_error(err);
@@ -105,6 +112,10 @@ bool parse(int argc, char** argv, SimParams& p) {
     if (name == "plink") {
       if (v.empty()) usage_error("--plink needs a file name prefix");
       p.plink = v;
+    }
+    if (name == "vcf") {
+      if (v.empty()) usage_error("--vcf needs a file name prefix");
+      p.vcf = v;
     }
     if (name == "quiet") p.quiet = true;
   }
@@ -182,8 +193,10 @@ int main(int argc, char** argv) {
     out.close(map);
   }
   HapStats stats;
+  VcfHaps vcfhaps;
   {
     HapFiles hf;
+    if (!p.vcf.empty()) hf.vcf = &vcfhaps;
     hf.priors_before = priors_before;
     if (!p.plink.empty()) out.open(hf.plinkped, p.plink + ".ped");
     out.open(hf.found, dir / "hap.found");
@@ -216,6 +229,14 @@ int main(int argc, char** argv) {
     out.open(xseg, dir / "hap.Xseg");
     write_xseg(cat, xseg);
     out.close(xseg);
+  }
+
+  if (!p.vcf.empty()) {
+    std::string err;
+    if (!write_vcf_export(p.vcf, pop, cat, vcfhaps, err)) {
+      std::fprintf(stderr, "tavrel-sim: %s\n", err.c_str());
+      return kExitWrite;
+    }
   }
 
   if (!p.quiet) {

@@ -1,0 +1,63 @@
+// The round trip: a simulated population exported with tavrel-sim --vcf and read back
+// by tavrel-import gives tavrel the same reports, byte for byte, as the simulator's
+// own working directory. The haplotype numbers differ (the simulator numbers its
+// catalogue in the order the strings arose, the import by frequency), but every
+// score compares numbers only for equality within a segment, so with the same
+// segments, identifiers, row order and genotyped order the reports are the same.
+// The import's files are the same for any thread count.
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+#include "importrun.h"
+
+using namespace tavtest;
+
+#if defined(TAVREL_IMPORT) && defined(TAVREL_SIM)
+
+namespace {
+
+std::string import_args(const fs::path& sim_root, const std::string& threads) {
+  const std::string p = (sim_root / "exp").string();
+  return "--vcf '" + p + ".vcf.gz' --pedigree '" + p + ".pedigree.csv' --population '" + p + ".population.csv' --imputed '" +
+         p + ".imputed.txt' --clones '" + p + ".clones.txt' --segments '" + p + ".segments.txt' --quiet --threads " + threads +
+         " --out work";
+}
+
+}  // namespace
+
+TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
+  WorkDir sim("imp-rt-sim");
+  const fs::path root = sim.path().parent_path();
+  const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --out '" + sim.path().string() +
+                          "' --animals 3000 --genotyped 0.35 --generations 4 --autosomal 60 --xsegments 6 --seglen 20 --seed 5 --vcf '" +
+                          (root / "exp").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  WorkDir one("imp-rt-1", false), three("imp-rt-3", false);
+  RunResult r = run_import(one, import_args(root, "1"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run_import(three, import_args(root, "3"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"pedigree.file", "hap.list", "hap.Xseg", "hap.found", "hap.filled", "clone.keys", "ids.tsv",
+                        "import.log", "../pedigrees.txt"}) {
+    EXPECT_EQ(one.read(f), three.read(f)) << f << " differs between one and three threads";
+  }
+  // Same rows, identifiers and genotyped order as the simulator's files.
+  const auto simped = lines_of(sim.read("pedigree.file")), imped = lines_of(one.read("pedigree.file"));
+  ASSERT_EQ(simped.size(), imped.size());
+  for (size_t i = 0; i < simped.size(); ++i) {
+    ASSERT_EQ(simped[i].substr(simped[i].rfind(' ')), imped[i].substr(imped[i].rfind(' '))) << "row " << i + 1;
+  }
+  EXPECT_EQ(sim.read("hap.Xseg"), one.read("hap.Xseg"));
+  EXPECT_EQ(sim.read("clone.keys").empty(), one.read("clone.keys").empty());
+
+  const RunResult a = sim.run("1"), b = one.run("1");
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  for (const char* f : {"bestmatches", "bestmatchesEXTRA"}) {
+    EXPECT_GT(lines_of(sim.read(f)).size(), 50u) << f;
+    EXPECT_TRUE(sim.read(f) == one.read(f)) << f << " differs after the round trip";
+  }
+}
+
+#endif
