@@ -14,13 +14,7 @@ void link_parents(Store& st, OutFile* newanimped) {
   const int32_t rows = st.nrec;
   int32_t nnew = 0;
   std::string line;
-  // The parents of the row kAhead on are looked up early (still animal numbers).
-  constexpr int32_t kAhead = 8;
   for (int32_t r = 1; r <= rows; ++r) {
-    if (r + kAhead <= rows) {
-      prefetch_lookup(st, st.parent(1, r + kAhead));
-      prefetch_lookup(st, st.parent(2, r + kAhead));
-    }
     if (newanimped != nullptr && st.newped[static_cast<size_t>(r)] == 1) {
       line.assign(st.animid(r));
       line.push_back('\n');
@@ -51,14 +45,7 @@ void link_parents(Store& st, OutFile* newanimped) {
 void build_progeny_lists(Store& st) {
   std::fill(st.lastprog.begin(), st.lastprog.end(), 0);
   std::fill(st.nextprog.begin(), st.nextprog.end(), 0);
-  constexpr int32_t kAhead = 8;  // the parents' list heads of the row kAhead on are fetched early
   for (int32_t r = 1; r <= st.nrec; ++r) {
-    if (r + kAhead <= st.nrec) {
-      for (int j = 1; j <= 2; ++j) {
-        const int32_t p = st.parent(j, r + kAhead);
-        if (p > 0) __builtin_prefetch(st.lastprog.data() + static_cast<size_t>(p) * 3);
-      }
-    }
     const int k = st.female(r) ? 3 : 2;
     int32_t* next = st.nextprog.data() + static_cast<size_t>(r) * 6;
     for (int j = 1; j <= 2; ++j) {
@@ -87,30 +74,13 @@ void read_population(Store& st, TextFile& pedigrees, std::vector<uint8_t>& named
                                FreeField::integer(&sire), FreeField::integer(&dam)};
   int32_t n = 0;
   auto name = [&st, &named](int32_t number, uint8_t role) {
-    const int32_t slot = nhash(number, kHashFind, st.hashtab.data(), st.maxkey, st.nkeys);
-    if (slot <= 0) return;
-    const int32_t p = st.slotrow[static_cast<size_t>(slot)];
+    const int32_t p = find_row(st, number);
     if (p > 0) named[static_cast<size_t>(p)] |= role;
   };
-  // The lookups trail the reading by kAhead records, their entries fetched early;
-  // record k waits in ring[k % kAhead]. The marks are the same in any order.
-  constexpr int32_t kAhead = 16;
-  int32_t ring[kAhead][2] = {};
   while (read_record(pedigrees, fields, 4)) {
     count_record(pedigrees, n);
-    int32_t* e = ring[n % kAhead];
-    if (n > kAhead) {
-      name(e[0], 1);
-      name(e[1], 2);
-    }
-    e[0] = sire;
-    e[1] = dam;
-    prefetch_lookup(st, sire);
-    prefetch_lookup(st, dam);
-  }
-  for (int32_t k = std::max(n - kAhead + 1, 1); k <= n; ++k) {
-    name(ring[k % kAhead][0], 1);
-    name(ring[k % kAhead][1], 2);
+    name(sire, 1);
+    name(dam, 2);
   }
   say(FreeLine().num(n).text(" records read from pedigrees.txt"));
 }
