@@ -136,7 +136,7 @@ int main() {
   const std::clock_t c0 = std::clock();
   const int64_t nfound = found_lines.take();
   const int64_t npriors = priors_lines.take();
-  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr, nfound, npriors, found_lines.marks());
+  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr, nfound, npriors);
   const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 

@@ -1,7 +1,7 @@
-// hap.found read from both ends at once (two threads): whatever the file holds
-// and wherever, the run must read it as one thread does. Each case edits a line
-// somewhere in a population's hap.found and compares the exit status, standard
-// output and both reports of a one-thread and a two-thread run.
+// hap.found edited anywhere: whatever the file holds and wherever, a run with two
+// threads must read it as one thread does. Each case edits a line somewhere in a
+// population's hap.found and compares the exit status, standard output and both
+// reports of a one-thread and a two-thread run.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -19,9 +19,7 @@ using namespace tavtest;
 namespace {
 
 // 600 animals on 500 segments: 40 founders, then animals with a run from their
-// sire and one from their dam. hap.found is about 1.2 MB, so the line count marks
-// four places in it (at every block of 256 KB): five pieces, the first the main
-// reader's.
+// sire and one from their dam. hap.found is about 1.2 MB.
 Pop population() {
   Pop p;
   p.segs = 500;
@@ -117,7 +115,7 @@ struct Case {
 
 }  // namespace
 
-TEST(FoundAhead, EveryEditAnywhereReadsAsWithOneThread) {
+TEST(HapFound, EveryEditAnywhereReadsAsWithOneThread) {
   const Pop pop = population();
   const std::vector<Case> cases = {
       {"plain", [](const std::string& s) { return s; }, 0},
@@ -194,7 +192,7 @@ TEST(FoundAhead, EveryEditAnywhereReadsAsWithOneThread) {
 // segments; a last line of 250 segments makes every count run over 250 segments
 // instead. The most homozygous animal's line, worked out here from the population,
 // must say so with one thread and with two.
-TEST(FoundAhead, HomozygousCountsFollowTheLastLinesSegments) {
+TEST(HapFound, HomozygousCountsFollowTheLastLinesSegments) {
   const Pop pop = population();
   int best = 0, animal = 0;
   for (const PopAnimal& a : pop.animals) {

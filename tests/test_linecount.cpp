@@ -84,19 +84,5 @@ TEST(LineCount, FileCountMatchesTheReader) {
     LineCount helper;
     helper.start(f);
     EXPECT_EQ(helper.take(), c.lines) << c.name;
-    // The marks: block starts as evenly apart as whole blocks allow (at most
-    // kPieces - 1 of them, none for a file of one block or less), each with the
-    // newlines before it.
-    const std::vector<LineMark>& marks = helper.marks();
-    const int64_t block = static_cast<int64_t>(kCountBlock);
-    const int64_t size = static_cast<int64_t>(c.text.size());
-    const int64_t step = std::max<int64_t>(1, size / kPieces / block) * block;
-    std::vector<int64_t> want;
-    for (int64_t at = step; c.lines >= 0 && at < size && want.size() < kPieces - 1; at += step) want.push_back(at);
-    ASSERT_EQ(marks.size(), want.size()) << c.name;
-    for (size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(marks[i].offset, want[i]) << c.name << " mark " << i;
-      EXPECT_EQ(marks[i].newlines, std::count(c.text.begin(), c.text.begin() + want[i], '\n')) << c.name << " mark " << i;
-    }
   }
 }

@@ -16,10 +16,8 @@ namespace tav {
 void read_haplist(Store& st, TextFile& list, TextFile& xsegfile);
 // hap.found and, in priors mode, hap.foundpriors (nullptr otherwise); sets ngeno.
 // `found_lines`, `priors_lines`: the files' lines when counted already, else -1.
-// With `found_marks` (places in hap.found and the newlines before each), its pieces
-// are read from the end backwards beside the main reader.
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines = -1,
-                     int64_t priors_lines = -1, const std::vector<LineMark>& found_marks = {});
+                     int64_t priors_lines = -1);
 // Homozygous segments per genotyped index and the most homozygous animal's line.
 void count_homozygosity(Store& st);
 // hap.filled and, in priors mode, hap.filledpriors: genotype-source codes.

@@ -9,7 +9,6 @@
 //
 // The numbers go to the 16-bit table while they fit (Store::narrow); the first that
 // does not moves the table to 32 bits. The reference scans keep 32 bits throughout.
-// With threads to spare, hap.found is read from both ends at once (foundahead.h).
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "input/foundahead.h"
 #include "input/freeform.h"
 #include "input/hapinput.h"
 #include "input/lookup.h"
@@ -142,6 +140,26 @@ class Values {
   FreeTokens toks_{std::string_view()};
 };
 
+// The line's numbers into a 16-bit run when every one fits; false (nothing copied)
+// otherwise.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
+  // The smallest and largest number come from one branch-free pass that the
+  // compiler vectorises.
+  int32_t lo = 0, hi = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    lo = std::min(lo, from[s]);
+    hi = std::max(hi, from[s]);
+  }
+  if (!fits16(lo) || !fits16(hi)) return false;
+  for (int32_t s = 0; s < n; ++s) to[s] = static_cast<int16_t>(from[s]);
+  return true;
+}
+
 struct HapHead {
   int32_t anim = 0, pnt = 0, block = 0, n = 0;
 };
@@ -236,7 +254,6 @@ struct Reader {
   Store& st;
   std::vector<int32_t> hapvec;  // numbers of the line being read; at least 5 long
   int32_t c = 0;                // haplotype lines read, both files
-  FoundAhead ahead;             // hap.found's pieces, read from the end backwards beside
   // The homozygous segments of each pair of hap.found are counted when its second
   // line is stored, while its numbers are at hand, over that line's segments. They
   // are the counts the pass after the reading makes when every line has as many
@@ -280,7 +297,6 @@ struct Reader {
         pair_done(g, h.n);
         return;
       }
-      ahead.cancel();  // the table moves
       widen_haps(st);
     }
     std::copy_n(from, h.n, st.hapline_mut(g, h.pnt));
@@ -300,31 +316,12 @@ struct Reader {
 
 void say_header() { say_text("      ID  pnt segments  1st 5 haplotypes"); }
 
-// At a piece's first line or beyond: takes the lines the helper read of the pieces
-// from here on, as long as the guess holds, and goes on after them.
-void take_pieces(Reader& rd, TextFile& f) {
-  while (f.offset() >= rd.ahead.border()) {
-    const FoundAhead::Piece* p = rd.ahead.arrive(rd.c, f.offset());
-    if (p == nullptr) return;
-    for (const FoundAhead::Line& l : p->lines) {
-      rd.st.segs = l.n;
-      rd.note_segments(l.n);
-      ++rd.c;
-      rd.st.newhap[static_cast<size_t>(l.row)] = 1;
-      const int32_t g = rd.index(f, l.anim, l.row);
-      if (l.homo >= 0) rd.st.nhomo[static_cast<size_t>(g)] += l.homo;
-    }
-    f.go_to(p->end, p->endline);
-  }
-}
-
-void read_found(Reader& rd, TextFile& f, const std::vector<LineMark>& marks) {
+void read_found(Reader& rd, TextFile& f) {
   say_header();
   Store& st = rd.st;
   Values v(f, true);
   rd.count_pairs = true;
   if (skip_start(v)) {
-    rd.ahead.start(st, f, marks, f.lineno(), kEchoLines);
     HapHead h;
     // An animal's two lines follow each other: its row is looked up once.
     int32_t anim = 0, row = 0;
@@ -337,9 +334,7 @@ void read_found(Reader& rd, TextFile& f, const std::vector<LineMark>& marks) {
       st.newhap[static_cast<size_t>(row)] = 1;
       rd.store(f, h, row);
       if (rd.c <= kEchoLines) rd.echo(h);
-      if (f.offset() >= rd.ahead.border()) take_pieces(rd, f);
     }
-    rd.ahead.cancel();
   }
   rd.count_pairs = false;
   say(FreeLine().num(rd.c).text(" records read from hap.found (unit 26)"));
@@ -386,14 +381,14 @@ void check_xseg(const Store& st, const Reader& rd) {
 }  // namespace
 
 void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines,
-                     int64_t priors_lines, const std::vector<LineMark>& found_marks) {
+                     int64_t priors_lines) {
   int64_t lines = 0;
   count_lines(found, lines, found_lines);
   if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
-  Reader rd{st, {}, 0, {}};
+  Reader rd{st, {}, 0};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
 
-  read_found(rd, found, found_marks);
+  read_found(rd, found);
   if (foundpriors != nullptr) read_foundpriors(rd, *foundpriors);
   // The counts made while reading stand only for hap.found alone with lines of one
   // segment count; otherwise count_homozygosity counts afresh.

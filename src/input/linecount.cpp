@@ -47,7 +47,7 @@ size_t count_newlines(const char* p, size_t len, bool& dirty) {
   return n;
 }
 
-bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks) {
+bool count_fd_lines(int fd, int64_t& lines) {
   std::vector<char> buf;
   try {
     buf.resize(kCountBlock);
@@ -56,17 +56,7 @@ bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks) {
   }
   LineTally tally;
   off_t at = 0;
-  size_t next = 0;  // the next mark to note
-  std::vector<LineMark> none;
-  std::vector<LineMark>& m = marks != nullptr ? *marks : none;
   for (;;) {
-    for (; next < m.size() && m[next].offset <= at; ++next) {
-      if (m[next].offset == at) {
-        m[next].newlines = tally.newlines;
-      } else {
-        m[next].offset = -1;
-      }
-    }
     const ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
@@ -75,7 +65,6 @@ bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks) {
     if (tally.dirty) return false;
     at += got;
   }
-  for (; next < m.size(); ++next) m[next].offset = -1;
   lines = tally.lines();
   return true;
 }
@@ -83,34 +72,21 @@ bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks) {
 void LineCount::start(const TextFile& f, bool later) {
   const int fd = f.fd() >= 0 ? ::fcntl(f.fd(), F_DUPFD_CLOEXEC, 0) : -1;
   if (fd < 0) return;
-  // The marks lie at block starts, as evenly apart as whole blocks allow.
-  struct stat sb {};
-  const int64_t block = static_cast<int64_t>(kCountBlock);
-  const int64_t size = ::fstat(fd, &sb) == 0 ? static_cast<int64_t>(sb.st_size) : 0;
-  const int64_t step = std::max<int64_t>(1, size / kPieces / block) * block;
   try {
-    marks_.clear();
-    for (int64_t at = step; at < size && static_cast<int>(marks_.size()) < kPieces - 1; at += step) {
-      marks_.push_back({at, 0});
-    }
-    result_ = std::async(later ? std::launch::deferred : std::launch::async, [fd, this] {
+    result_ = std::async(later ? std::launch::deferred : std::launch::async, [fd] {
       int64_t lines = -1;
-      if (!count_fd_lines(fd, lines, &marks_)) lines = -1;
+      if (!count_fd_lines(fd, lines)) lines = -1;
       ::close(fd);
       return lines;
     });
-  } catch (...) {  // no thread for it (or no memory for the marks): the reader counts
-    marks_.clear();
+  } catch (...) {  // no thread for it: the reader counts
     ::close(fd);
   }
 }
 
 int64_t LineCount::take() {
   if (!result_.valid()) return -1;
-  const int64_t lines = result_.get();
-  if (lines < 0) marks_.clear();
-  std::erase_if(marks_, [](const LineMark& m) { return m.offset < 0; });
-  return lines;
+  return result_.get();
 }
 
 }  // namespace tav

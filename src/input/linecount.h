@@ -34,21 +34,10 @@ struct LineTally {
 // Bytes counted at a time.
 inline constexpr size_t kCountBlock = size_t{256} << 10;
 
-// A place in a file and the newlines before it.
-struct LineMark {
-  int64_t offset = -1;  // -1: none
-  int64_t newlines = 0;
-};
-
 // Lines of the file open on `fd`, from its start, blank ones included (a final line
 // without newline counts): false when it holds a NUL byte or a carriage return or
-// cannot be read. Positioned reads: the descriptor's offset is not moved. With
-// `marks` (offsets at block starts, increasing), the newlines before each offset
-// are noted there (offset -1 where the count does not pass it at a block's start).
-bool count_fd_lines(int fd, int64_t& lines, std::vector<LineMark>* marks = nullptr);
-
-// Pieces a file is marked into for readers that share it out.
-inline constexpr int kPieces = 16;
+// cannot be read. Positioned reads: the descriptor's offset is not moved.
+bool count_fd_lines(int fd, int64_t& lines);
 
 // The lines of an input file, counted on a helper thread. The helper reads its own
 // copy of the file's descriptor, so the file's reader is not disturbed and the run
@@ -66,13 +55,8 @@ class LineCount {
   // started, a NUL byte or carriage return, a read error; the reader then counts
   // line by line and reports it).
   int64_t take();
-  // After take(): places that cut the file into up to kPieces pieces of whole
-  // blocks, increasing, each with the newlines before it (none for a file of one
-  // block or less, or when the count failed).
-  const std::vector<LineMark>& marks() const { return marks_; }
 
  private:
-  std::vector<LineMark> marks_;  // filled by the count (so it outlives it)
   std::future<int64_t> result_;
 };
 

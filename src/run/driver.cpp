@@ -116,7 +116,7 @@ void haplotype_phases(Store& st, RunFiles& f, bool priors, Beside& haplist, Line
   say_empty();
   const int64_t nfound = found_lines.take();
   const int64_t npriors = priors_lines.take();
-  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors, found_lines.marks());
+  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors);
   count_homozygosity(st);
 
   say_text("Read hap.filled");
