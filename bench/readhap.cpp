@@ -4,8 +4,6 @@
 // output; the figures go to standard error, one "name value" per line:
 //   hapcount_s    seconds of one counting pass over hap.found (the lines that size
 //                 the tables), timed on its own
-//   hapcount_beside  1 when the run counted beside the pedigree phases (threads to
-//                 spare), so that the reading below did not count
 //   hapread_s     seconds to read hap.found (and hap.foundpriors) into the tables
 //   hapread_cpu   processor seconds of the same
 //   input_s       seconds of the whole input phase: from opening the files until the
@@ -22,14 +20,12 @@
 #include <vector>
 
 #include "input/hapinput.h"
-#include "input/linecount.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
 #include "search/fast/scanrows.h"
 #include "search/state.h"
 #include "store/nhash.h"
 #include "store/store.h"
-#include "base/held.h"
 
 namespace {
 
@@ -84,26 +80,7 @@ int main() {
   clonekeys.open_or_create("clone.keys");
 
   static Store st;
-  // As the program does with threads to spare: one helper counts the haplotype
-  // files' lines and then reads the haplotype list beside the next phases (from the
-  // start when pedigree.priors is empty), and ../pedigrees.txt is read beside the
-  // parent linking and the haplotype phases.
-  LineCount found_lines, priors_lines;
-  Beside list, population;
-  auto start_helpers = [&](bool priors) {
-    if (omp_get_max_threads() < 2 || list.started()) return;
-    found_lines.start(hapfound, true);
-    if (priors) priors_lines.start(foundpriors, true);
-    TextFile& l = priors ? listpriors : haplist;
-    list.start([&l, &found_lines, &priors_lines] {
-      found_lines.count_now();
-      priors_lines.count_now();
-      read_haplist(st, l, hapxseg);
-    });
-  };
-  if (pedpriors.bytes() == 0) start_helpers(false);
-  std::vector<RecordStart> pedstarts;
-  st.nfile = count_pedigree(pedfile, omp_get_max_threads() >= 2 ? &pedstarts : nullptr);
+  st.nfile = count_pedigree(pedfile);
   st.npriors = count_pedigree(pedpriors);
   const bool priors = st.npriors >= 1;
   if (priors) {
@@ -111,39 +88,26 @@ int main() {
     foundpriors.open_or_create("hap.foundpriors");
     filledpriors.open_or_create("hap.filledpriors");
   }
-  start_helpers(priors);
-  TextFile& l = priors ? listpriors : haplist;
   st.nrec = st.nfile + st.npriors;
   st.maxkey = 2 * st.nrec;
   create_pedigree_tables(st);
   nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
   int32_t row = 0;
-  read_pedigree_file(st, pedfile, row, &pedstarts);
+  read_pedigree_file(st, pedfile, row);
   read_pedigree_priors(st, pedpriors, row);
-  static std::vector<uint8_t> named;
-  named.assign(static_cast<size_t>(st.nrec) + 1, 0);
-  if (list.started()) population.start([] { read_population(st, pedigrees, named); });
   link_parents(st, nullptr);
   build_progeny_lists(st);
-  if (!population.started()) read_population(st, pedigrees, named);
-  if (list.started()) {
-    list.give_out();
-  } else {
-    read_haplist(st, l, hapxseg);
-  }
+  mark_population(st, pedigrees);
+  read_haplist(st, priors ? listpriors : haplist, hapxseg);
 
   const auto t0 = std::chrono::steady_clock::now();
   const std::clock_t c0 = std::clock();
-  const int64_t nfound = found_lines.take();
-  const int64_t npriors = priors_lines.take();
-  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr, nfound, npriors);
+  read_haplotypes(st, hapfound, priors ? &foundpriors : nullptr);
   const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
   count_homozygosity(st);
   read_filled(st, hapfilled, priors ? &filledpriors : nullptr);
-  if (population.started()) population.give_out();
-  mark_named(st, named);
   read_clonekeys(st, clonekeys);
   ScanRows rows;
   build_scan_rows(st, rows);
@@ -160,11 +124,11 @@ int main() {
   // The counting pass over hap.found alone.
   const auto k0 = std::chrono::steady_clock::now();
   int64_t lines = 0;
-  count_fd_lines(hapfound.fd(), lines);
+  hapfound.count_lines(lines);
   const double count = std::chrono::duration<double>(std::chrono::steady_clock::now() - k0).count();
 
   std::fflush(stdout);
-  std::fprintf(stderr, "hapcount_s %.4f\nhapcount_beside %d\n", count, nfound >= 0 ? 1 : 0);
+  std::fprintf(stderr, "hapcount_s %.4f\n", count);
   std::fprintf(stderr, "hapread_s %.4f\nhapread_cpu %.4f\ninput_s %.4f\ntable_bytes %zu\nhap_bytes %zu\nset_bytes %zu\n",
                secs, cpu, input, total, bytes(st.hap) + bytes(st.hap16), set_bytes(rows.male_sets) + set_bytes(rows.female_sets));
   return 0;

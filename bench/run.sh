@@ -209,7 +209,7 @@ for g in $sizes; do
   hapb=$(awk '$1 == "hap_bytes" {print $2}' "$dir/readbench.err")
   echo "read $(median <"$dir/read") $(median <"$dir/wc") $(stat -c %s "$work/hap.found") $tables $hapb" >>"$summary"
   echo "input $(median <"$dir/input")" >>"$summary"
-  echo "count $(median <"$dir/count") $(awk '$1 == "hapcount_beside" {print $2}' "$dir/readbench.err")" >>"$summary"
+  echo "count $(median <"$dir/count")" >>"$summary"
   rm -f "$dir/plink2-out.kin0"
 done
 
@@ -229,7 +229,7 @@ for g in $sizes; do
     $1 == "rtratio" { rtr = $2 }
     $1 == "kin" { kin[$2] = $3 }
     $1 == "input" { in_s = $2 }
-    $1 == "count" { cnt = $2; beside = $3 }
+    $1 == "count" { cnt = $2 }
     $1 == "read" { rd = $2; wc = $3; mb = $4 / 1048576; tb = $5 / 1048576; hb = $6 / 1048576 }
     END {
       if (tr != "") printf "  %6d genotyped: fast, 1 thread / 2 threads wall time %.2f (pairs %s; processor time 2 threads / 1 thread %.2f)\n", g, tr, tpairs, tcpu
@@ -237,7 +237,7 @@ for g in $sizes; do
       nt = split(threads, tl, " ")
       for (i = 1; i <= nt; i++) if ((t = tl[i]) in pr) printf "  %6d genotyped, %s thread(s): plink2 / tavrel wall time %.2f (plink2 %.3f s, fast %.3f s; %d pairs at kinship %s or more)\n", g, t, pr[t], pw[t], w[t], kin[t], cut
       printf "  %6d genotyped: reading hap.found (%.0f MiB) %.3f s, wc -l %.3f s, ratio %.2f\n", g, mb, rd, wc, rd / wc
-      printf "  %6d genotyped: counting pass over hap.found %.3f s (%.2f of wc -l), %s\n", g, cnt, cnt / wc, beside == 1 ? "run beside the pedigree phases, not in the reading above" : "part of the reading above"
+      printf "  %6d genotyped: counting pass over hap.found %.3f s (%.2f of wc -l), part of the reading above\n", g, cnt, cnt / wc
       if (1 in w) printf "  %6d genotyped: input phase %.3f s, %.1f %% of the fast 1-thread run\n", g, in_s, 100 * in_s / w[1]
       for (i = 1; i <= nt; i++) if ((t = tl[i]) in m) printf "  %6d genotyped: tables %.1f MiB (haplotype numbers %.1f MiB), peak %.1f MiB with %s thread(s), ratio %.2f\n", g, tb, hb, m[t], t, m[t] / tb
     }' "$s"

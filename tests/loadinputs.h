@@ -14,6 +14,13 @@
 
 namespace tavtest {
 
+// One haplotype number (segment s 0-based) of genotyped index g, from whichever
+// table holds them.
+inline int32_t hapnum(const tav::Store& st, int32_t g, int pnt, int32_t s) {
+  const size_t i = st.hapat(g, pnt) + static_cast<size_t>(s);
+  return st.narrow ? st.hap16[i] : st.hap[i];
+}
+
 // Loads pedigree.file and pedigree.priors (open at their start): both counting
 // passes, the pedigree tables sized from them, the hash table cleared, then both
 // reading passes. Returns the rows read.

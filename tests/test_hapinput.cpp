@@ -191,7 +191,7 @@ TEST(HapFound, PairsGiveIndexesAndTheEchoShowsFiveValues) {
   // A line of 3 numbers leaves the rest of its run at 0.
   auto run5 = [&st](int32_t g, int pnt) {
     std::vector<int32_t> v;
-    for (int32_t s = 0; s < 5; ++s) v.push_back(st.hapnum(g, pnt, s));
+    for (int32_t s = 0; s < 5; ++s) v.push_back(tavtest::hapnum(st, g, pnt, s));
     return v;
   };
   EXPECT_EQ(run5(1, 2), (std::vector<int32_t>{21, 22, 23, 0, 0}));
@@ -212,7 +212,7 @@ TEST(HapFound, EleventhLineStoredNotEchoedAndMissingSelectorBlock) {
     const std::string out = run_found(st, found);
     EXPECT_NE(out.find("       105   2     2        7      1      0      0      0\n"), std::string::npos);
     EXPECT_EQ(out.find("       106   1"), std::string::npos);
-    EXPECT_EQ(st.hapnum(6, 1, 0), 106);
+    EXPECT_EQ(tavtest::hapnum(st, 6, 1, 0), 106);
     EXPECT_EQ(st.ngeno, 6);
     // Every index has one equal segment of 2; the first one is reported.
     EXPECT_NE(out.find("   50.00% max homoxygosity for animal        101\n"), std::string::npos);
@@ -259,8 +259,8 @@ TEST(HapFound, PriorsPassesOverKnownAnimalsButUsesTheirIndex) {
   EXPECT_EQ(st.genoidx(row_of(st, 103)), 4);
   EXPECT_EQ(st.ganim[3], 0);
   EXPECT_EQ(st.grow[3], 0);
-  EXPECT_EQ(st.hapnum(3, 1, 0), 0);
-  EXPECT_EQ(st.hapnum(1, 1, 0), 1);  // A keeps its own haplotypes
+  EXPECT_EQ(tavtest::hapnum(st, 3, 1, 0), 0);
+  EXPECT_EQ(tavtest::hapnum(st, 1, 1, 0), 1);  // A keeps its own haplotypes
   EXPECT_EQ(st.newhap[static_cast<size_t>(row_of(st, 101))], 0);
   EXPECT_EQ(st.newhap[static_cast<size_t>(row_of(st, 102))], 1);
   EXPECT_EQ(st.newhap[static_cast<size_t>(row_of(st, 103))], 0);

@@ -61,7 +61,7 @@ TEST(LineCount, FileCountMatchesTheReader) {
       {"nofinal", "a\nb", 2},
       {"big", big + "\n" + big + "\n" + big, 3},
       {"bigger", big + "\n" + big + "\n" + big + "\n" + big + "\n\n", 5},
-      // Over 16 blocks: marks two blocks apart, and no more than the pieces need.
+      // Many reads of the count.
       {"many", many, 40},
       {"cr", "a\r\nb\n", -1},
       {"nul", big + std::string(1, '\0') + "\n", -1},
@@ -70,19 +70,11 @@ TEST(LineCount, FileCountMatchesTheReader) {
     d.write(c.name, c.text);
     TextFile f;
     f.open_or_create((d.path() / c.name).string());
-    int64_t lines = -2;
-    const bool clean = count_fd_lines(f.fd(), lines);
-    EXPECT_EQ(clean, c.lines >= 0) << c.name;
-    if (clean) {
-      EXPECT_EQ(lines, c.lines) << c.name;
-    }
     int64_t own = -2;
-    EXPECT_EQ(f.count_lines(own), clean) << c.name;
+    const bool clean = f.count_lines(own);
+    EXPECT_EQ(clean, c.lines >= 0) << c.name;
     if (clean) {
       EXPECT_EQ(own, c.lines) << c.name;
     }
-    LineCount helper;
-    helper.start(f);
-    EXPECT_EQ(helper.take(), c.lines) << c.name;
   }
 }

@@ -382,8 +382,8 @@ TEST(Sim, ReadBackThroughTavrelsReaders) {
     EXPECT_EQ(st.typed[g], s.at(num).code);
     const auto& h = s.haps.at(num);
     for (int seg = 0; seg < s.segs; ++seg) {
-      ASSERT_EQ(st.hapnum(static_cast<int32_t>(g), 1, seg), h.first[static_cast<size_t>(seg)]);
-      ASSERT_EQ(st.hapnum(static_cast<int32_t>(g), 2, seg), h.second[static_cast<size_t>(seg)]);
+      ASSERT_EQ(tavtest::hapnum(st, static_cast<int32_t>(g), 1, seg), h.first[static_cast<size_t>(seg)]);
+      ASSERT_EQ(tavtest::hapnum(st, static_cast<int32_t>(g), 2, seg), h.second[static_cast<size_t>(seg)]);
     }
   }
   int listed = 0;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/held.h"
 #include "base/outputs.h"
 
 namespace tav {
@@ -14,9 +13,6 @@ namespace {
 FailHook g_hook = nullptr;
 
 [[noreturn]] void end_run(int status) {
-  // A phase running beside reads files and fills tables that ending the process
-  // takes down: it is let finish first.
-  wait_for_beside();
   // A run that fails leaves the earlier outputs as they were. The one end with
   // status 0 (an animal number beyond the hash table's reach) is a normal end of
   // the run: its outputs, as far as they were written, replace the earlier ones.
@@ -42,7 +38,6 @@ void write_stdout_line(std::string_view line) {
 void set_fail_hook(FailHook hook) { g_hook = hook; }
 
 void fail(int status, std::string_view line) {
-  if (Held* h = holding()) hold_end(*h, status, line, false);
   write_stdout_line(line);
   end_run(status);
 }
@@ -56,7 +51,6 @@ void input_error(std::string_view file, long line, std::string_view what) {
 }
 
 void stop_code(int code, std::string_view line) {
-  if (Held* h = holding()) hold_end(*h, code, line, true);
   write_stdout_line(line);
   std::fprintf(stderr, "%d\n", code);
   std::fflush(stderr);

@@ -3,7 +3,6 @@
 #include <sys/sysinfo.h>
 
 #include "base/fail.h"
-#include "base/held.h"
 
 namespace tav {
 
@@ -38,19 +37,6 @@ size_t TablePlan::add(uint64_t a, uint64_t b, size_t elem) {
 void TablePlan::claim() const { claim_group(what_, bytes_, overflow_); }
 
 void claim_group(std::string_view what, uint64_t bytes, bool overflow) {
-  if (Held* h = holding()) {
-    // Checked when given out, at the phase's place among the others.
-    Held::Event e;
-    e.check = true;
-    e.text = what;
-    e.bytes = bytes;
-    e.overflow = overflow;
-    h->events.push_back(std::move(e));
-    // A check that cannot pass whatever else is claimed stops the phase here; giving
-    // it out ends the run with its message.
-    if (overflow || bytes > static_cast<uint64_t>(PTRDIFF_MAX) || bytes > table_memory_limit()) throw HeldEnd{};
-    return;
-  }
   // A vector cannot hold more than PTRDIFF_MAX bytes, whatever the machine.
   const uint64_t limit = table_memory_limit();
   const uint64_t left = limit > g_claimed ? limit - g_claimed : 0;

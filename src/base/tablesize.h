@@ -32,8 +32,7 @@ class TablePlan {
 };
 
 // The check of claim() for a group named `what` of `bytes` (overflow: a count did
-// not fit): counts it as used, or ends the run with kExitMemory; on a holding
-// thread (held.h) it is held.
+// not fit): counts it as used, or ends the run with kExitMemory.
 void claim_group(std::string_view what, uint64_t bytes, bool overflow);
 
 // Ends the run with kExitMemory: " tavrel: not enough memory for the <what>".

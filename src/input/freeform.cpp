@@ -183,61 +183,6 @@ bool plain_fields_bytewise(std::string_view line, const FreeField* fields, int n
 
 }  // namespace
 
-size_t FreeTokens::next_plain_run(int32_t* out, size_t need) {
-  const char* const b = line_.data();
-  const char* const e = b + line_.size();
-  const char* p = b + pos_;  // at a blank or at the first digit of a value
-  const char* last = nullptr;  // just past the digits of the last value taken
-  size_t got = 0;
-  // 64 characters at a time while 8 more follow (a value is read 8 characters at once).
-  while (got < need && e - p >= 72) {
-    uint64_t dig, blank;
-    classify64(p, dig, blank);
-    if ((dig | blank) != ~uint64_t{0}) break;
-    // The block begins at a blank or a value's first digit, so its starts and ends
-    // pair up in order; only the last start may lack its end (the value runs on).
-    uint64_t starts = dig & ~(dig << 1);
-    // A value at the block's end ends only where a blank follows: a digit goes on
-    // with it, and anything else makes it no plain number (the next block stops).
-    uint64_t ends = dig & ~((dig >> 1) | (static_cast<uint64_t>(!is_blank(p[64])) << 63));
-    const char* next = p + 64;
-    bool stop = false;
-    while (starts != 0 && got < need) {
-      const int i = __builtin_ctzll(starts);
-      if (ends == 0) {
-        // Runs on into the next block, which starts here, unless it is already
-        // too long.
-        if (64 - i > 8) {
-          stop = true;
-        } else {
-          next = p + i;
-        }
-        break;
-      }
-      const int len = __builtin_ctzll(ends) - i + 1;
-      if (len > 8) {  // a long value: the full rules
-        stop = true;
-        break;
-      }
-      uint64_t d;
-      std::memcpy(&d, p + i, 8);
-      out[got++] = static_cast<int32_t>(eight_digits(d ^ 0x3030303030303030u, len));
-      last = p + i + len;
-      starts &= starts - 1;
-      ends &= ends - 1;
-    }
-    if (stop || got == need) break;
-    p = next;
-  }
-  if (last != nullptr) {
-    // Consume the last value as next() does: its blanks and one comma after them.
-    const char* q = last;
-    while (q < e && (*q == ' ' || *q == '\t')) ++q;
-    if (q < e && *q == ',') ++q;
-    pos_ = static_cast<size_t>(q - b);
-  }
-  return got;
-}
 
 namespace {
 
@@ -444,46 +389,102 @@ bool read_plain_fields(std::string_view line, const FreeField* fields, int n) {
   return (marks64(c) & upto) == 0;
 }
 
-bool read_record(TextFile& f, const FreeField* fields, int n) {
-  if (n <= 0) return true;
+void FreeRecord::open_line(std::string_view line) {
+  toks_ = FreeTokens(line);
+  open_ = true;
+  used_ = false;
+}
+
+FreeRecord::Start FreeRecord::start(const FreeField* fields, int n) {
   std::string_view line;
   // The end of the file inside a record counts as the end of the file.
-  if (!f.next(line)) return false;
-  if (read_plain_fields(line, fields, n)) return true;
-  int got = 0;
-  int lines = 0;  // lines that gave the record values
-  for (bool first = true; got < n; first = false) {
-    if (!first && !f.next(line)) return false;
-    FreeTokens toks(line);
-    std::string_view v;
-    bool quoted = false, null = false;
-    const int before = got;
-    while (got < n && toks.next(v, quoted, null)) {
-      if (toks.open_quote()) f.error("quoted value left open");
-      const FreeField& fd = fields[got];
-      if (fd.kind == FreeField::kInt) {
-        if (null) f.error("empty value where a number belongs");
-        if (quoted) f.error("quoted value where a number belongs");
-        if (!parse_int32(v, *fd.num)) {
-          std::string msg(1, '\'');
-          msg.append(v.substr(0, 40)).append("' is not a number (or does not fit 32 bits)");
-          f.error(msg);
-        }
-      } else {
-        put_text(fd, v.data(), v.size());
-      }
-      ++got;
+  if (!f_.next(line)) return kEnd;
+  if (read_plain_fields(line, fields, n)) return kWhole;
+  open_line(line);
+  return kParts;
+}
+
+FreeRecord::Start FreeRecord::start_counted(int32_t* head, int nhead, int32_t* out, int32_t cap) {
+  std::string_view line;
+  if (!f_.next(line)) return kEnd;
+  if (read_plain_record(line, head, nhead, out, cap)) return kWhole;
+  open_line(line);
+  return kParts;
+}
+
+bool FreeRecord::take_one(const FreeField& fd) {
+  std::string_view v;
+  bool quoted = false, null = false;
+  for (;;) {
+    if (!open_) {
+      std::string_view line;
+      if (!f_.next(line)) return false;
+      open_line(line);
     }
-    if (got > before) ++lines;
-    // Values after the last one wanted are ignored; an open quote there is harmless.
-    // But a record that had to go on to another line ends where its line ends: values
-    // left over there mean that a line before it was cut short, and the records
-    // from here on would start at the wrong value.
-    if (got == n && lines > 1 && toks.next(v, quoted, null)) {
-      f.error("values left over after a record that runs over " + std::to_string(lines) +
-              " lines (is a line before it cut short?)");
-    }
+    if (toks_.next(v, quoted, null)) break;
+    open_ = false;
   }
+  if (toks_.open_quote()) f_.error("quoted value left open");
+  if (!used_) {
+    used_ = true;
+    ++lines_;
+  }
+  if (fd.kind == FreeField::kText) {
+    put_text(fd, v.data(), v.size());
+    return true;
+  }
+  if (null) f_.error("empty value where a number belongs");
+  if (quoted) f_.error("quoted value where a number belongs");
+  if (!parse_int32(v, *fd.num)) {
+    std::string msg(1, '\'');
+    msg.append(v.substr(0, 40)).append("' is not a number (or does not fit 32 bits)");
+    f_.error(msg);
+  }
+  return true;
+}
+
+bool FreeRecord::take(const FreeField* fields, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (!take_one(fields[k])) return false;
+  }
+  return true;
+}
+
+bool FreeRecord::take_ints(int32_t* out, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    if (!take_one(FreeField::integer(out + k))) return false;
+  }
+  return true;
+}
+
+void FreeRecord::end() {
+  // Values after the last one wanted are ignored; an open quote there is harmless.
+  // But a record that had to go on to another line ends where its line ends: values
+  // left over there mean that a line before it was cut short, and the records from
+  // here on would start at the wrong value.
+  std::string_view v;
+  bool quoted = false, null = false;
+  if (open_ && lines_ > 1 && toks_.next(v, quoted, null)) {
+    f_.error("values left over after a record that runs over " + std::to_string(lines_) +
+             " lines (is a line before it cut short?)");
+  }
+  open_ = used_ = false;
+  lines_ = 0;
+}
+
+bool read_record(TextFile& f, const FreeField* fields, int n) {
+  if (n <= 0) return true;
+  FreeRecord rec(f);
+  switch (rec.start(fields, n)) {
+    case FreeRecord::kEnd:
+      return false;
+    case FreeRecord::kWhole:
+      return true;
+    case FreeRecord::kParts:
+      break;
+  }
+  if (!rec.take(fields, n)) return false;
+  rec.end();
   return true;
 }
 

@@ -17,6 +17,22 @@
 
 namespace tav {
 
+// Tokenizer of one line.
+class FreeTokens {
+ public:
+  explicit FreeTokens(std::string_view line) : line_(line) {}
+  // Next value. Sets `null` for an empty value between two commas. False when the
+  // line holds no more values. A quote left open ends with `open_quote` set.
+  bool next(std::string_view& value, bool& quoted, bool& null);
+  bool open_quote() const { return open_quote_; }
+
+ private:
+  std::string_view line_;
+  size_t pos_ = 0;
+  bool open_quote_ = false;
+  std::string unq_;
+};
+
 // One wanted value of a record: an integer, or a text of a fixed width (longer
 // values keep their leading characters, shorter ones are padded with blanks).
 struct FreeField {
@@ -32,6 +48,38 @@ struct FreeField {
 // does not read as a 32-bit integer where one is wanted, or values left over after
 // a record over several lines, is a fatal input error.
 bool read_record(TextFile& f, const FreeField* fields, int n);
+
+// One record read in parts, for records whose later values depend on earlier ones
+// (a count, then that many values): the rules of read_record over all its parts.
+class FreeRecord {
+ public:
+  explicit FreeRecord(TextFile& f) : f_(f) {}
+  // The record's first line: kWhole when it holds the whole record in the plainest
+  // form, read in one go (read_plain_fields: n fields; start_counted:
+  // read_plain_record); kParts when the record is to be read with take() (the line
+  // kept for it); kEnd at end of file.
+  enum Start { kEnd, kWhole, kParts };
+  Start start(const FreeField* fields, int n);
+  Start start_counted(int32_t* head, int nhead, int32_t* out, int32_t cap);
+  // The record's next n values; false at end of file.
+  bool take(const FreeField* fields, int n);
+  // The record's next n values, all integers, into out[0..n-1].
+  bool take_ints(int32_t* out, int32_t n);
+  // Ends the record: the rest of its last line is ignored, unless the record ran over
+  // several lines (an input error, as for read_record).
+  void end();
+
+ private:
+  // The next value into its field.
+  bool take_one(const FreeField& fd);
+  void open_line(std::string_view line);
+
+  TextFile& f_;
+  FreeTokens toks_{std::string_view()};
+  bool open_ = false;  // a line of the record is being read
+  bool used_ = false;  // ... and gave it a value
+  int lines_ = 0;      // lines that gave the record values
+};
 
 // A record whose values all stand on `line` in the plainest form, read in one go:
 // each value a run of characters other than blanks, tabs and commas that does not
@@ -59,33 +107,6 @@ bool parse_int32(std::string_view tok, int32_t& out);
 // or its error); head and out may then hold anything.
 bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t* out, int32_t cap);
 
-// Tokenizer of one line, exposed for reuse by readers of long numeric lines.
-class FreeTokens {
- public:
-  explicit FreeTokens(std::string_view line) : line_(line) {}
-  // Next value. Sets `null` for an empty value between two commas. False when the
-  // line holds no more values. A quote left open ends with `open_quote` set.
-  bool next(std::string_view& value, bool& quoted, bool& null);
-  bool open_quote() const { return open_quote_; }
-  // Fast path for lines of plain numbers: when the next value is a run of 1 to 9
-  // decimal digits that ends the line or is followed by a blank or a comma, converts
-  // it, consumes it as next() would and returns true. Otherwise (no value left, or
-  // a value of any other form) consumes nothing and returns false, and next()
-  // reads the value by the full rules.
-  bool next_plain(int32_t& v);
-  // The same for up to `need` values in a row: takes 64 characters at a time while
-  // they hold only digits, blanks and tabs, and values of at most 8 digits; stores
-  // the values in out[0..] and returns how many it took (possibly none). The rest is
-  // left to next_plain() and next().
-  size_t next_plain_run(int32_t* out, size_t need);
-
- private:
-  std::string_view line_;
-  size_t pos_ = 0;
-  bool open_quote_ = false;
-  std::string unq_;
-};
-
 // The value of the first `len` (1..8) of eight digits given as bytes 0..9, the
 // first digit in the lowest byte: the digits become an 8-digit number with leading
 // zeros, then pairs, fours and the whole (each step joins neighbouring fields).
@@ -95,43 +116,6 @@ inline uint32_t eight_digits(uint64_t d, int len) {
   d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
   d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
   return static_cast<uint32_t>(d);
-}
-
-inline bool FreeTokens::next_plain(int32_t& v) {
-  const char* p = line_.data() + pos_;
-  const char* const e = line_.data() + line_.size();
-  while (p < e && (*p == ' ' || *p == '\t')) ++p;
-  const char* q = p;
-  uint32_t x = 0;
-  if (e - p >= 8) {
-    // Eight characters at once (first character in the lowest byte): digits become
-    // bytes 0..9; the lowest byte of `nd` that is not 0 marks the first non-digit
-    // (the bytes above it may be disturbed by carries; they are not looked at).
-    uint64_t d;
-    std::memcpy(&d, p, 8);
-    d ^= 0x3030303030303030u;
-    const uint64_t nd = (d | (d + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-    if (nd == 0) return false;  // 8 digits or more: the full rules
-    const int len = __builtin_ctzll(nd) >> 3;
-    if (len == 0) return false;
-    x = eight_digits(d, len);
-    q = p + len;
-  } else {
-    while (q < e && static_cast<unsigned char>(*q - '0') <= 9 && q - p < 9) {
-      x = x * 10 + static_cast<uint32_t>(*q - '0');
-      ++q;
-    }
-    if (q == p || (q < e && static_cast<unsigned char>(*q - '0') <= 9)) return false;
-  }
-  if (q < e) {
-    if (*q != ' ' && *q != '\t' && *q != ',') return false;
-    // One separating comma (with blanks around it) belongs to the value, as in next().
-    while (q < e && (*q == ' ' || *q == '\t')) ++q;
-    if (q < e && *q == ',') ++q;
-  }
-  pos_ = static_cast<size_t>(q - line_.data());
-  v = static_cast<int32_t>(x);
-  return true;
 }
 
 }  // namespace tav

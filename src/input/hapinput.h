@@ -3,9 +3,6 @@
 // new-animal haplotype file. Each phase writes its own console lines.
 #pragma once
 
-#include <vector>
-
-#include "input/linecount.h"
 #include "input/textfile.h"
 #include "store/store.h"
 #include "text/outfile.h"
@@ -15,9 +12,7 @@ namespace tav {
 // Haplotype list (two passes) and hap.Xseg; creates the haplotype tables.
 void read_haplist(Store& st, TextFile& list, TextFile& xsegfile);
 // hap.found and, in priors mode, hap.foundpriors (nullptr otherwise); sets ngeno.
-// `found_lines`, `priors_lines`: the files' lines when counted already, else -1.
-void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines = -1,
-                     int64_t priors_lines = -1);
+void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors);
 // Homozygous segments per genotyped index and the most homozygous animal's line.
 void count_homozygosity(Store& st);
 // hap.filled and, in priors mode, hap.filledpriors: genotype-source codes.

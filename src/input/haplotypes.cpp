@@ -22,6 +22,7 @@
 #include "base/tablesize.h"
 #include "text/console.h"
 #include "base/fail.h"
+#include "base/isa.h"
 
 namespace tav {
 
@@ -31,123 +32,9 @@ constexpr int kEchoLines = 10;
 constexpr int kEchoValues = 5;
 constexpr int32_t kMaxLines = INT32_MAX - 1;
 
-// The values of free-form records, read one line at a time. Strict: a value that is
-// not a number ends the run with an input error. Lenient (the counting pass): it
-// only marks the reader bad, and the reading pass reports it in its place.
-class Values {
- public:
-  Values(TextFile& f, bool strict) : f_(f), strict_(strict) {}
-
-  // Next value of the record as an integer; false at end of file or when bad.
-  bool next_int(int32_t& v) {
-    std::string_view tok;
-    if (!next_token(tok)) return false;
-    if (quoted_) return fault("quoted value where a number belongs");
-    if (null_) return fault("empty value where a number belongs");
-    if (!parse_int32(tok, v)) {
-      std::string msg(1, '\'');
-      msg.append(tok.substr(0, 40)).append("' is not a number (or does not fit 32 bits)");
-      return fault(msg);
-    }
-    return true;
-  }
-  // The next n values of the record as integers, into out[0..n-1]; plain numbers
-  // take the fast path of FreeTokens. False at end of file or when bad.
-  bool next_ints(int32_t* out, int32_t n) {
-    int32_t i = 0;
-    while (i < n) {
-      if (open_) {
-        i += static_cast<int32_t>(toks_.next_plain_run(out + i, static_cast<size_t>(n - i)));
-        if (i == n) break;
-        if (toks_.next_plain(out[i])) {
-          ++i;
-          continue;
-        }
-      }
-      if (!next_int(out[i])) return false;
-      ++i;
-    }
-    return true;
-  }
-  // Ends the record: the rest of its last line is ignored, unless the record ran
-  // over several lines (then a line before it was cut short). False when bad.
-  bool end_record() {
-    std::string_view tok;
-    const int64_t lines = lines_;
-    const bool left = open_ && lines > 1 && toks_.next(tok, quoted_, null_);
-    open_ = false;
-    taken_ = 0;
-    lines_ = 0;
-    if (left) {
-      return fault("values left over after a record that runs over " + std::to_string(lines) +
-                   " lines (is a line before it cut short?)");
-    }
-    return !bad_;
-  }
-  // Skips one whole line (only between records).
-  bool skip_line() { return f_.skip(); }
-  // At the start of a record: the next line, when it holds the whole record in the
-  // plain form, read in one go into head[0..3] and out[0..head[3]-1] (returns 1);
-  // otherwise the line is kept for the values read one by one (returns 2). 0 at end
-  // of file.
-  int plain_record(int32_t* head, int32_t* out, int32_t cap) {
-    if (bad_ || open_) return 2;
-    std::string_view line;
-    if (!f_.next(line)) return 0;
-    if (read_plain_record(line, head, 4, out, cap)) return 1;
-    toks_ = FreeTokens(line);
-    open_ = true;
-    used_ = false;
-    return 2;
-  }
-  bool fault(std::string_view msg) {
-    if (strict_) f_.error(msg);
-    bad_ = true;
-    return false;
-  }
-  bool bad() const { return bad_; }
-  TextFile& file() { return f_; }
-
- private:
-  bool next_token(std::string_view& tok) {
-    if (bad_) return false;
-    for (;;) {
-      if (!open_) {
-        std::string_view line;
-        // The end of the file inside a record counts as the end of the file.
-        if (!f_.next(line)) return false;
-        toks_ = FreeTokens(line);
-        open_ = true;
-        used_ = false;
-      }
-      if (toks_.next(tok, quoted_, null_)) {
-        if (toks_.open_quote()) return fault("quoted value left open");
-        ++taken_;
-        if (!used_) ++lines_;
-        used_ = true;
-        return true;
-      }
-      open_ = false;
-    }
-  }
-
-  TextFile& f_;
-  bool strict_;
-  bool open_ = false, bad_ = false, quoted_ = false, null_ = false;
-  bool used_ = false;  // the open line gave the record a value
-  int64_t taken_ = 0;  // values of the record read so far
-  int64_t lines_ = 0;  // lines that gave the record values
-  FreeTokens toks_{std::string_view()};
-};
-
 // The line's numbers into a 16-bit run when every one fits; false (nothing copied)
 // otherwise.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
+TAV_CLONES bool copy_narrow(const int32_t* from, int32_t n, int16_t* to) {
   // The smallest and largest number come from one branch-free pass that the
   // compiler vectorises.
   int32_t lo = 0, hi = 0;
@@ -166,44 +53,50 @@ struct HapHead {
 
 // Selector line, title line, then every line up to and including the first whose
 // block number equals the selector. False when the file has no haplotype lines.
-bool skip_start(Values& v) {
+bool skip_start(TextFile& f) {
   int32_t sel = 0;
-  if (!v.next_int(sel) || !v.end_record()) return false;
-  if (!v.skip_line()) return false;
+  const FreeField selector = FreeField::integer(&sel);
+  if (!read_record(f, &selector, 1) || !f.skip()) return false;
+  int32_t anim = 0, pnt = 0, block = 0;
+  const FreeField fields[3] = {FreeField::integer(&anim), FreeField::integer(&pnt), FreeField::integer(&block)};
   for (;;) {
-    int32_t anim = 0, pnt = 0, block = 0;
-    if (!v.next_int(anim) || !v.next_int(pnt) || !v.next_int(block) || !v.end_record()) return false;
+    if (!read_record(f, fields, 3)) return false;
     if (block == sel) return true;
   }
 }
 
 // One haplotype record; its numbers go to hapvec[0..n-1]. n must lie in 0..cap.
-// False at end of file, or when the record is bad (the strict reader has then
-// ended the run).
-bool read_hapline(Values& v, HapHead& h, int32_t* hapvec, int32_t cap) {
+// False at end of file.
+bool read_hapline(TextFile& f, HapHead& h, int32_t* hapvec, int32_t cap) {
+  FreeRecord rec(f);
   int32_t head[4];
-  const int plain = v.plain_record(head, hapvec, cap);
-  if (plain == 0) return false;
-  if (plain == 1) {
-    h = {head[0], head[1], head[2], head[3]};
-    return true;
+  switch (rec.start_counted(head, 4, hapvec, cap)) {
+    case FreeRecord::kEnd:
+      return false;
+    case FreeRecord::kWhole:
+      h = {head[0], head[1], head[2], head[3]};
+      return true;
+    case FreeRecord::kParts:
+      break;
   }
-  if (!v.next_int(h.anim) || !v.next_int(h.pnt) || !v.next_int(h.block) || !v.next_int(h.n)) return false;
-  if (h.n < 0) return v.fault("segment count " + std::to_string(h.n) + " is negative");
+  const FreeField fields[4] = {FreeField::integer(&h.anim), FreeField::integer(&h.pnt),
+                               FreeField::integer(&h.block), FreeField::integer(&h.n)};
+  if (!rec.take(fields, 4)) return false;
+  if (h.n < 0) f.error("segment count " + std::to_string(h.n) + " is negative");
   if (h.n > cap) {
-    return v.fault("the line carries " + std::to_string(h.n) +
-                   " haplotype numbers, more than the " + std::to_string(cap) +
-                   " segments of the haplotype list");
+    f.error("the line carries " + std::to_string(h.n) + " haplotype numbers, more than the " +
+            std::to_string(cap) + " segments of the haplotype list");
   }
-  if (!v.next_ints(hapvec, h.n)) return false;
-  return v.end_record();
+  if (!rec.take_ints(hapvec, h.n)) return false;
+  rec.end();
+  return true;
 }
 
 // Lines of one file, added to `lines` (at most kMaxLines in all): an upper bound of
-// its haplotype records. `counted`: the lines when counted already, else -1.
-void count_lines(TextFile& f, int64_t& lines, int64_t counted) {
-  int64_t all = counted;
-  if (all >= 0 || f.count_lines(all)) {
+// its haplotype records.
+void count_lines(TextFile& f, int64_t& lines) {
+  int64_t all = 0;
+  if (f.count_lines(all)) {
     lines = std::min<int64_t>(lines + all, kMaxLines);
     return;
   }
@@ -266,11 +159,11 @@ struct Reader {
     if (count_pairs && c % 2 == 0) st.nhomo[static_cast<size_t>(g)] += homozygous(st, g, n);
   }
 
-  // Reads and counts the next line of `v`; pnt must be 1 or 2. False at end of file.
-  bool next(Values& v, HapHead& h) {
-    if (!read_hapline(v, h, hapvec.data(), st.listsegs)) return false;
-    if (h.pnt != 1 && h.pnt != 2) v.fault("pnt " + std::to_string(h.pnt) + " is not 1 or 2");
-    if (c == kMaxLines) v.fault("too many haplotype lines");
+  // Reads and counts the next line of `f`; pnt must be 1 or 2. False at end of file.
+  bool next(TextFile& f, HapHead& h) {
+    if (!read_hapline(f, h, hapvec.data(), st.listsegs)) return false;
+    if (h.pnt != 1 && h.pnt != 2) f.error("pnt " + std::to_string(h.pnt) + " is not 1 or 2");
+    if (c == kMaxLines) f.error("too many haplotype lines");
     st.segs = h.n;
     note_segments(h.n);
     ++c;
@@ -319,13 +212,12 @@ void say_header() { say_text("      ID  pnt segments  1st 5 haplotypes"); }
 void read_found(Reader& rd, TextFile& f) {
   say_header();
   Store& st = rd.st;
-  Values v(f, true);
   rd.count_pairs = true;
-  if (skip_start(v)) {
+  if (skip_start(f)) {
     HapHead h;
     // An animal's two lines follow each other: its row is looked up once.
     int32_t anim = 0, row = 0;
-    while (rd.next(v, h)) {
+    while (rd.next(f, h)) {
       if (h.anim != anim || row == 0) {
         anim = h.anim;
         row = find_row(st, anim);
@@ -348,12 +240,11 @@ void read_foundpriors(Reader& rd, TextFile& f) {
   say_empty();
   say_header();
   Store& st = rd.st;
-  Values v(f, true);
-  if (!skip_start(v)) return;
+  if (!skip_start(f)) return;
   bool storing = false;
   int32_t echoed = 0;
   HapHead h;
-  while (rd.next(v, h)) {
+  while (rd.next(f, h)) {
     const int32_t row = find_row(st, h.anim);
     if (row == 0) fail(12, FreeLine().text("Pedigree not found for haplotype in foundpriors").num(h.anim).s);
     st.newhap[static_cast<size_t>(row)] = 0;
@@ -380,11 +271,10 @@ void check_xseg(const Store& st, const Reader& rd) {
 
 }  // namespace
 
-void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors, int64_t found_lines,
-                     int64_t priors_lines) {
+void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors) {
   int64_t lines = 0;
-  count_lines(found, lines, found_lines);
-  if (foundpriors != nullptr) count_lines(*foundpriors, lines, priors_lines);
+  count_lines(found, lines);
+  if (foundpriors != nullptr) count_lines(*foundpriors, lines);
   Reader rd{st, {}, 0};
   create_index_tables(st, static_cast<int32_t>(lines), rd.hapvec);
 

@@ -1,14 +1,9 @@
 // Counting the lines of a file: one pass that counts newlines and looks for the bytes
-// no text holds (NUL, carriage return), and a count run on a helper thread while
-// the run reads its other inputs.
+// no text holds (NUL, carriage return).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
-#include <vector>
-
-#include "input/textfile.h"
 
 namespace tav {
 
@@ -29,35 +24,6 @@ struct LineTally {
   }
   // Blank ones included; a final line without newline counts.
   int64_t lines() const { return newlines + (last != '\n' ? 1 : 0); }
-};
-
-// Bytes counted at a time.
-inline constexpr size_t kCountBlock = size_t{256} << 10;
-
-// Lines of the file open on `fd`, from its start, blank ones included (a final line
-// without newline counts): false when it holds a NUL byte or a carriage return or
-// cannot be read. Positioned reads: the descriptor's offset is not moved.
-bool count_fd_lines(int fd, int64_t& lines);
-
-// The lines of an input file, counted on a helper thread. The helper reads its own
-// copy of the file's descriptor, so the file's reader is not disturbed and the run
-// may end at any time while it counts.
-class LineCount {
- public:
-  // Starts the count (nothing for a text held in memory). With `later` it runs on
-  // the thread that first calls count_now() or take(): a helper that has other
-  // phases to run counts in turn with them instead of on a thread of its own.
-  void start(const TextFile& f, bool later = false);
-  void count_now() {
-    if (result_.valid()) result_.wait();
-  }
-  // Waits for the count: the lines when it ran through cleanly, -1 otherwise (never
-  // started, a NUL byte or carriage return, a read error; the reader then counts
-  // line by line and reports it).
-  int64_t take();
-
- private:
-  std::future<int64_t> result_;
 };
 
 }  // namespace tav

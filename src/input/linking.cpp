@@ -1,11 +1,14 @@
 #include "input/linking.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "input/freeform.h"
 #include "input/lookup.h"
 #include "store/nhash.h"
+#include "base/tablesize.h"
 #include "text/console.h"
 
 namespace tav {
@@ -67,6 +70,10 @@ void build_progeny_lists(Store& st) {
   }
 }
 
+namespace {
+
+// Reads the population pedigree and notes, per row (named[row], rows 0..nrec), the
+// parent roles it is named in there: bit 0 as a sire, bit 1 as a dam.
 void read_population(Store& st, TextFile& pedigrees, std::vector<uint8_t>& named) {
   char sex[1];
   int32_t anim = 0, sire = 0, dam = 0;
@@ -85,6 +92,8 @@ void read_population(Store& st, TextFile& pedigrees, std::vector<uint8_t>& named
   say(FreeLine().num(n).text(" records read from pedigrees.txt"));
 }
 
+// Marks the parents named in the population pedigree whose progeny lie only outside
+// the loaded pedigree (list head -1).
 void mark_named(Store& st, const std::vector<uint8_t>& named) {
   const size_t rows = std::min(named.size(), static_cast<size_t>(st.nrec) + 1);
   for (size_t p = 1; p < rows; ++p) {
@@ -97,8 +106,15 @@ void mark_named(Store& st, const std::vector<uint8_t>& named) {
   }
 }
 
+}  // namespace
+
 void mark_population(Store& st, TextFile& pedigrees) {
-  std::vector<uint8_t> named(static_cast<size_t>(st.nrec) + 1, 0);
+  std::vector<uint8_t> named;
+  try {
+    named.assign(static_cast<size_t>(st.nrec) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    out_of_memory("population marks");
+  }
   read_population(st, pedigrees, named);
   mark_named(st, named);
 }

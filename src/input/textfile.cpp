@@ -65,21 +65,6 @@ void TextFile::open_text(std::string name, std::string text) {
   eof_ = true;
 }
 
-bool TextFile::open_copy(const TextFile& whole, int64_t offset, long lineno) {
-  if (whole.fd_ < 0 || fd_ >= 0 || mem_) return false;
-  if (::lseek(whole.fd_, 0, SEEK_CUR) < 0) return false;  // a pipe
-  fd_ = ::fcntl(whole.fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) return false;
-  name_ = whole.name_;
-  try {
-    buf_.resize(whole.buf_.size());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  go_to(offset, lineno);
-  return true;
-}
-
 void TextFile::rewind() {
   if (mem_) {
     lineno_ = 0;

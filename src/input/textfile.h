@@ -25,10 +25,6 @@ class TextFile {
   void open_or_create(const std::string& path);
   // Reads from an in-memory text (tests and fuzzing); `name` is used in messages.
   void open_text(std::string name, std::string text);
-  // Reads the file `whole` has open, from byte `offset` on, as line `lineno` + 1,
-  // through a descriptor of its own (so the two readers do not disturb each other).
-  // False when no descriptor could be had or `whole` is a text in memory.
-  bool open_copy(const TextFile& whole, int64_t offset, long lineno);
 
   // Next line; false at end of file.
   bool next(std::string_view& line);
@@ -36,10 +32,6 @@ class TextFile {
   bool skip() { std::string_view l; return next(l); }
   // Back to the start of the file, line count 0.
   void rewind();
-  // The byte offset of the next line.
-  int64_t offset() const { return at_ - static_cast<int64_t>(end_ - begin_); }
-  // On from byte `offset` (a line start) as line `lineno` + 1.
-  void go_to(int64_t offset, long lineno);
   // From the start, the lines of the whole file (blank ones included) in one quick
   // pass over large blocks, then back to the start. False, with `lines` unset, when
   // the file holds a NUL byte or a carriage return (the line-by-line reading then
@@ -58,6 +50,8 @@ class TextFile {
 
  private:
   bool fill();
+  // On from byte `offset` (a line start) as line `lineno` + 1.
+  void go_to(int64_t offset, long lineno);
   // Resizes the buffer; ends the run with kExitMemory when that fails.
   void grow(size_t size);
 

@@ -8,13 +8,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <ctime>
-#include <new>
 #include <string>
-#include <vector>
 
 #include "input/fixedcol.h"
 #include "input/hapinput.h"
-#include "input/linecount.h"
 #include "input/linking.h"
 #include "input/pedigree.h"
 #include "input/textfile.h"
@@ -24,7 +21,6 @@
 #include "base/tablesize.h"
 #include "text/console.h"
 #include "base/fail.h"
-#include "base/held.h"
 #include "text/outfile.h"
 
 namespace tav {
@@ -77,7 +73,7 @@ bool file_exists(const char* path) {
   return ::stat(path, &sb) == 0;
 }
 
-int choose_threads(int argc, char** argv, int& maxthreads) {
+void choose_threads(int argc, char** argv, int& maxthreads) {
   maxthreads = omp_get_max_threads();
   int nthreads = std::min(maxthreads, 10);
   if (argc < 2) {
@@ -94,29 +90,96 @@ int choose_threads(int argc, char** argv, int& maxthreads) {
   omp_set_num_threads(nthreads);
   say(FreeLine().text("Maximum number of processors set to   ").num(nthreads));
   say_empty();
-  return nthreads;
+}
+
+// Opens the inputs of every run and the two reports.
+void open_files(RunFiles& f) {
+  if (!file_exists("../pedigrees.txt")) fail(30, " File ../pedigrees.txt is missing");
+  f.pedfile.open_or_create("pedigree.file");
+  f.pedpriors.open_or_create("pedigree.priors");
+  f.clonekeys.open_or_create("clone.keys");
+  f.pedigrees.open_or_create("../pedigrees.txt");
+  f.haplist.open_or_create("hap.list");
+  f.hapfound.open_or_create("hap.found");
+  f.hapfilled.open_or_create("hap.filled");
+  f.hapxseg.open_or_create("hap.Xseg");
+  f.best.open("bestmatches");
+  f.extra.open("bestmatchesEXTRA");
+}
+
+// Counts the pedigree files' records and creates the pedigree tables; with records
+// in pedigree.priors (a rerun, returned true) opens the files of the earlier run
+// and the new-animal files.
+bool size_pedigree(Store& st, RunFiles& f) {
+  say_empty();
+  say_text("Read pedigree.file to get size of arrays");
+  say_empty();
+  st.nfile = count_pedigree(f.pedfile);
+  say(FreeLine().num(st.nfile).text(" records in pedigree.file"));
+  st.npriors = count_pedigree(f.pedpriors);
+  say(FreeLine().num(st.npriors).text(" records in pedigree.priors"));
+  const bool priors = st.npriors >= 1;
+  if (priors) {
+    f.haplistpriors.open_or_create("hap.listpriors");
+    f.hapfoundpriors.open_or_create("hap.foundpriors");
+    f.hapfilledpriors.open_or_create("hap.filledpriors");
+    f.newanimped.open("NewAnimPed");
+    f.newanimhap.open("NewAnimHap");
+  }
+  if (st.nfile > kMaxRows - st.npriors) {
+    fail(kExitInput, " tavrel: pedigree.file and pedigree.priors hold more than " + std::to_string(kMaxRows) +
+                         " records together (the largest pedigree the tables hold)");
+  }
+  st.nrec = st.nfile + st.npriors;
+  st.maxkey = 2 * st.nrec;
+  say_empty();
+  say_text("Allocate arrays");
+  say_empty();
+  create_pedigree_tables(st);
+  return priors;
+}
+
+// The phases from reading the pedigree files to the population marks.
+void pedigree_phases(Store& st, RunFiles& f, bool priors) {
+  say_empty();
+  say_text("Initialization");
+  say_empty();
+  say_empty();
+  nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
+  say_empty();
+
+  int32_t row = 0;
+  say_text("Read pedigree.file");
+  say_empty();
+  read_pedigree_file(st, f.pedfile, row);
+  say(FreeLine().num(row).text(" records read from pedigree file"));
+  say_empty();
+  say_text("Read pedigree.priors");
+  say_empty();
+  read_pedigree_priors(st, f.pedpriors, row);
+  say(FreeLine().num(row).text(" records read from pedigree file and pedigree priors"));
+  say_empty();
+
+  say_text("Hash parents and write all new pedigree animals");
+  say_empty();
+  link_parents(st, priors ? &f.newanimped : nullptr);
+  build_progeny_lists(st);
+  mark_population(st, f.pedigrees);
 }
 
 // The phases from the haplotype list to the clone keys.
-void haplotype_phases(Store& st, RunFiles& f, bool priors, Beside& haplist, LineCount& found_lines,
-                      LineCount& priors_lines) {
+void haplotype_phases(Store& st, RunFiles& f, bool priors) {
   say_empty();
 
   say_text("Read haplotype list");
   say_empty();
-  if (haplist.started()) {
-    haplist.give_out();
-  } else {
-    read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
-  }
+  read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
   say_empty();
 
   say_text("Read animal haplotypes");
   say_empty();
   say_empty();
-  const int64_t nfound = found_lines.take();
-  const int64_t npriors = priors_lines.take();
-  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr, nfound, npriors);
+  read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr);
   count_homozygosity(st);
 
   say_text("Read hap.filled");
@@ -133,6 +196,27 @@ void haplotype_phases(Store& st, RunFiles& f, bool priors, Beside& haplist, Line
     write_newanimhap(st, f.newanimhap);
   }
   read_clonekeys(st, f.clonekeys);
+}
+
+// The search over every genotyped animal, its closing lines, and the files finished.
+void search_phase(Store& st, RunFiles& f, int maxthreads, float cpu_start) {
+  say_wall_time();
+  say_empty();
+  say_text("Start threaded loop");
+  say_empty();
+  int32_t nsearched = 0;
+  run_search(st, f.best, f.extra, nsearched);
+
+  say(FreeLine().num(nsearched).text(" records searched for MGS/MGGS"));
+  say_empty();
+  const float cpu_min = (cpu_seconds() - cpu_start) / 60.0f;
+  say(FreeLine().text("CPU time (min):").real(cpu_min).num(maxthreads));
+  say_wall_time();
+  say_empty();
+  f.best.finish();
+  f.extra.finish();
+  f.newanimped.finish();
+  f.newanimhap.finish();
 }
 
 }  // namespace
@@ -157,153 +241,18 @@ int run(int argc, char** argv, bool refscan) {
   say_text("Output from tavrel");
   say_empty();
   int maxthreads = 1;
-  const int nthreads = choose_threads(argc, argv, maxthreads);
+  choose_threads(argc, argv, maxthreads);
   const float cpu_start = cpu_seconds();
   say_wall_time();
 
-  if (!file_exists("../pedigrees.txt")) fail(30, " File ../pedigrees.txt is missing");
-
   static RunFiles files;  // lives until the process ends, like every table
-  RunFiles& f = files;
-  f.pedfile.open_or_create("pedigree.file");
-  f.pedpriors.open_or_create("pedigree.priors");
-  f.clonekeys.open_or_create("clone.keys");
-  f.pedigrees.open_or_create("../pedigrees.txt");
-  f.haplist.open_or_create("hap.list");
-  f.hapfound.open_or_create("hap.found");
-  f.hapfilled.open_or_create("hap.filled");
-  f.hapxseg.open_or_create("hap.Xseg");
-  f.best.open("bestmatches");
-  f.extra.open("bestmatchesEXTRA");
-
   static Store store;
-  Store& st = store;
-  st.refscan = refscan;
-
-  // With threads to spare, one helper counts the haplotype files' lines (which size
-  // their tables) and then reads the haplotype list, beside the pedigree phases; the
-  // list's lines and failures are held until its place in the run. With an empty
-  // pedigree.priors (a first run) the files are known at once, and the helper starts
-  // before pedigree.file is counted. (One helper, not one for each: with two
-  // processors a third thread would only slow the main thread's pedigree phases.)
-  LineCount found_lines, priors_lines;
-  Beside haplist;
-  auto start_helpers = [&](bool priors) {
-    if (nthreads < 2 || haplist.started()) return;
-    found_lines.start(f.hapfound, true);
-    if (priors) priors_lines.start(f.hapfoundpriors, true);
-    TextFile& list = priors ? f.haplistpriors : f.haplist;
-    // Without the helper, the list is read in its place and the counts are made
-    // when taken.
-    haplist.start([&] {
-      found_lines.count_now();
-      priors_lines.count_now();
-      read_haplist(st, list, f.hapxseg);
-    });
-  };
-  if (f.pedpriors.bytes() == 0) start_helpers(false);
-
-  say_empty();
-  say_text("Read pedigree.file to get size of arrays");
-  say_empty();
-  // With threads to spare, the counting pass notes where records begin, and a
-  // helper reads the later part of pedigree.file beside the main thread.
-  std::vector<RecordStart> pedstarts;
-  st.nfile = count_pedigree(f.pedfile, nthreads >= 2 ? &pedstarts : nullptr);
-  say(FreeLine().num(st.nfile).text(" records in pedigree.file"));
-  st.npriors = count_pedigree(f.pedpriors);
-  say(FreeLine().num(st.npriors).text(" records in pedigree.priors"));
-  const bool priors = st.npriors >= 1;
-  if (priors) {
-    f.haplistpriors.open_or_create("hap.listpriors");
-    f.hapfoundpriors.open_or_create("hap.foundpriors");
-    f.hapfilledpriors.open_or_create("hap.filledpriors");
-    f.newanimped.open("NewAnimPed");
-    f.newanimhap.open("NewAnimHap");
-  }
-  start_helpers(priors);
-
-  if (st.nfile > kMaxRows - st.npriors) {
-    fail(kExitInput, " tavrel: pedigree.file and pedigree.priors hold more than " + std::to_string(kMaxRows) +
-                         " records together (the largest pedigree the tables hold)");
-  }
-  st.nrec = st.nfile + st.npriors;
-  st.maxkey = 2 * st.nrec;
-  say_empty();
-  say_text("Allocate arrays");
-  say_empty();
-  create_pedigree_tables(st);
-
-  say_empty();
-  say_text("Initialization");
-  say_empty();
-  say_empty();
-  nhash(0, kHashInit, st.hashtab.data(), st.maxkey, st.nkeys);
-  say_empty();
-
-  int32_t row = 0;
-  say_text("Read pedigree.file");
-  say_empty();
-  read_pedigree_file(st, f.pedfile, row, &pedstarts);
-  std::vector<RecordStart>().swap(pedstarts);
-  say(FreeLine().num(row).text(" records read from pedigree file"));
-  say_empty();
-  say_text("Read pedigree.priors");
-  say_empty();
-  read_pedigree_priors(st, f.pedpriors, row);
-  say(FreeLine().num(row).text(" records read from pedigree file and pedigree priors"));
-  say_empty();
-
-  // With threads to spare, ../pedigrees.txt is read beside the parent linking and
-  // the haplotype phases: it only marks progeny heads, which no phase reads before
-  // the search, and the marks go on once it is done. The haplotype phases hold
-  // their lines and failures meanwhile, so that all come out in the run's order.
-  std::vector<uint8_t> named;
-  try {
-    named.assign(static_cast<size_t>(st.nrec) + 1, 0);
-  } catch (const std::bad_alloc&) {
-    out_of_memory("population marks");
-  }
-  Beside population;
-  if (haplist.started()) population.start([&] { read_population(st, f.pedigrees, named); });
-
-  say_text("Hash parents and write all new pedigree animals");
-  say_empty();
-  link_parents(st, priors ? &f.newanimped : nullptr);
-  build_progeny_lists(st);
-  if (!population.started()) read_population(st, f.pedigrees, named);
-  Held later;
-  {
-    HoldHere hold_if(population.started() ? &later : nullptr);
-    try {
-      haplotype_phases(st, f, priors, haplist, found_lines, priors_lines);
-    } catch (const HeldEnd&) {
-    }
-  }
-  if (population.started()) {
-    population.give_out();
-    give_out(later);
-  }
-  mark_named(st, named);
-  std::vector<uint8_t>().swap(named);
-
-  say_wall_time();
-  say_empty();
-  say_text("Start threaded loop");
-  say_empty();
-  int32_t nsearched = 0;
-  run_search(st, f.best, f.extra, nsearched);
-
-  say(FreeLine().num(nsearched).text(" records searched for MGS/MGGS"));
-  say_empty();
-  const float cpu_min = (cpu_seconds() - cpu_start) / 60.0f;
-  say(FreeLine().text("CPU time (min):").real(cpu_min).num(maxthreads));
-  say_wall_time();
-  say_empty();
-  f.best.finish();
-  f.extra.finish();
-  f.newanimped.finish();
-  f.newanimhap.finish();
+  store.refscan = refscan;
+  open_files(files);
+  const bool priors = size_pedigree(store, files);
+  pedigree_phases(store, files, priors);
+  haplotype_phases(store, files, priors);
+  search_phase(store, files, maxthreads, cpu_start);
   check_stdout();
   commit_reports();
   say_text("Program tavrel completed normally");

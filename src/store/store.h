@@ -117,18 +117,13 @@ struct Store {
   }
 
   // Haplotype accessors. hapline and hapline_mut give the 32-bit runs (not
-  // `narrow`); runs<T> the runs of whichever table T names; hapnum one number
-  // (segment s 0-based) from either table.
+  // `narrow`); runs<T> the runs of whichever table T names.
   size_t hapat(int32_t gi, int pnt) const {
     return (static_cast<size_t>(gi) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
   const int32_t* hapline(int32_t gi, int pnt) const { return hap.data() + hapat(gi, pnt); }
   int32_t* hapline_mut(int32_t gi, int pnt) { return hap.data() + hapat(gi, pnt); }
   template <class T> const T* runs(int32_t gi, int pnt) const;
-  int32_t hapnum(int32_t gi, int pnt, int32_t s) const {
-    const size_t i = hapat(gi, pnt) + static_cast<size_t>(s);
-    return narrow ? hap16[i] : hap[i];
-  }
 
   // Catalogue: the line stored for haplotype h on segment s (nullptr when none), its
   // frequency (0 when none) and its allele digit at locus l (0 past its length).
