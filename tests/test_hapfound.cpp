@@ -163,7 +163,7 @@ TEST(HapFound, EveryEditAnywhereReadsAsWithOneThread) {
        [](const std::string& s) { return set_value(s, line_at(s, 0.6), 1, "3"); }, 3},
   };
   for (const Case& c : cases) {
-    WorkDir d(std::string("foundahead-") + std::to_string(&c - cases.data()));
+    WorkDir d(std::string("hapfound-") + std::to_string(&c - cases.data()));
     pop.write(d);
     const std::string found = d.read("hap.found");
     ASSERT_GT(found.size(), size_t{1100} << 10);
@@ -209,7 +209,7 @@ TEST(HapFound, HomozygousCountsFollowTheLastLinesSegments) {
   char want[128];
   std::snprintf(want, sizeof want, "%8s%% max homoxygosity for animal %10d\n",
                 std::string(num, res.ptr).c_str(), animal);
-  WorkDir d("foundahead-homozygous");
+  WorkDir d("hapfound-homozygous");
   pop.write(d);
   const std::string found = d.read("hap.found");
   d.write("hap.found", fewer_segments(found, line_at(found, 1.0) - 1, 250));
