@@ -61,3 +61,19 @@ TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
 }
 
 #endif
+
+#if defined(TAVREL_IMPORT)
+// The example the README shows: its two commands give reports with the herd book's IDs.
+TEST(ImportRoundTrip, ShippedExample) {
+  WorkDir d("imp-example", false);
+  const std::string ex = (fs::path(TAVREL_TESTDATA).parent_path().parent_path() / "examples" / "import").string() + "/";
+  const RunResult r = run_import(d, "--vcf '" + ex + "genotypes.vcf.gz' --pedigree '" + ex + "pedigree.csv' --imputed '" + ex +
+                                        "imputed.txt' --out work");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const RunResult t = d.run("2");
+  ASSERT_EQ(t.status, 0) << t.out;
+  const auto best = lines_of(d.read("bestmatches"));
+  ASSERT_GT(best.size(), 10u);
+  EXPECT_EQ(best[1].substr(2, 3), "HOL") << best[1];
+}
+#endif

@@ -24,7 +24,8 @@ std::string ImportLog::text() const {
   for (const auto& n : notes_) t += n + "\n";
   if (!notes_.empty()) t += "\n";
   for (const auto& l : lines_) t += l + "\n";
-  t += "\nsummary\n";
+  if (!lines_.empty()) t += "\n";
+  t += "summary\n";
   t += order_.empty() ? "  nothing passed over or changed\n" : summary();
   return t;
 }

@@ -21,8 +21,6 @@ struct VcfReader::Hts {
   std::vector<kstring_t> line;
   std::vector<bcf1_t*> rec;
   std::vector<int8_t> parsed;  // 1 parsed, 0 to parse, -1 failed
-  std::vector<int32_t*> gt;    // per thread: genotype buffer of bcf_get_genotypes
-  std::vector<int> ngt;
   // Per thread: a copy of the header, since the parser keeps scratch memory in it.
   // Renewed after a line that made the reading thread add a tag to the header.
   std::vector<bcf_hdr_t*> thdr;
@@ -31,7 +29,6 @@ struct VcfReader::Hts {
   ~Hts() {
     for (auto& k : line) free(k.s);
     for (bcf1_t* r : rec) bcf_destroy(r);
-    for (int32_t* g : gt) free(g);
     for (bcf_hdr_t* t : thdr) bcf_hdr_destroy(t);
     if (hdr != nullptr) bcf_hdr_destroy(hdr);
     if (fp != nullptr) hts_close(fp);
@@ -101,12 +98,10 @@ bool is_base(const char* a) {
   return c == 'A' || c == 'C' || c == 'G' || c == 'T';
 }
 
-// Codes of one sample from its genotype values p[0..ploidy).
-inline void decode_sample(const int32_t* p, int ploidy, bool haploid_ok, uint8_t* out, VcfSite& s) {
-  const int32_t a = p[0];
-  const int32_t b = ploidy > 1 ? p[1] : bcf_int32_vector_end;
-  if (b == bcf_int32_vector_end) {
-    if (a == bcf_int32_vector_end || bcf_gt_is_missing(a)) {
+// Codes of one sample from its first two genotype values (`b_end`: it has one only).
+inline void decode_sample(int32_t a, int32_t b, bool b_end, bool haploid_ok, uint8_t* out, VcfSite& s) {
+  if (b_end) {
+    if (bcf_gt_is_missing(a) || a < 0) {
       out[0] = out[1] = kMissing;
     } else if (haploid_ok) {
       out[0] = out[1] = static_cast<uint8_t>(bcf_gt_allele(a) & 1);
@@ -115,8 +110,8 @@ inline void decode_sample(const int32_t* p, int ploidy, bool haploid_ok, uint8_t
     }
     return;
   }
-  out[0] = bcf_gt_is_missing(a) ? kMissing : static_cast<uint8_t>(bcf_gt_allele(a) & 1);
-  out[1] = bcf_gt_is_missing(b) ? kMissing : static_cast<uint8_t>(bcf_gt_allele(b) & 1);
+  out[0] = bcf_gt_is_missing(a) || a < 0 ? kMissing : static_cast<uint8_t>(bcf_gt_allele(a) & 1);
+  out[1] = bcf_gt_is_missing(b) || b < 0 ? kMissing : static_cast<uint8_t>(bcf_gt_allele(b) & 1);
   if (((out[0] | out[1]) & kUnknown) == 0 && out[0] != out[1]) {
     ++s.het;
     if (bcf_gt_is_phased(b)) {
@@ -125,6 +120,20 @@ inline void decode_sample(const int32_t* p, int ploidy, bool haploid_ok, uint8_t
       out[0] |= kUnphased;
       out[1] |= kUnphased;
     }
+  }
+}
+
+// Decodes the GT values straight from the record's FORMAT block, whose values are
+// little-endian integers of type T (`vend` pads a sample with fewer alleles).
+template <class T>
+void decode_gt(const bcf_fmt_t* f, T vend, size_t nsamp, const std::vector<uint8_t>& male, bool xspec, VcfSite& s) {
+  const uint8_t* p = f->p;
+  for (size_t j = 0; j < nsamp; ++j, p += f->size) {
+    T a, b = vend;
+    std::memcpy(&a, p, sizeof(T));
+    if (f->n > 1) std::memcpy(&b, p + sizeof(T), sizeof(T));
+    const bool b_end = b == vend;
+    decode_sample(a == vend ? 0 : a, b, b_end, xspec && male[j], s.gt.data() + 2 * j, s);
   }
 }
 
@@ -161,9 +170,7 @@ VcfReader::VcfReader(const std::string& path, int threads) : h_(std::make_unique
   for (int i = 0; i < n; ++i) samples_.emplace_back(h_->hdr->samples[i]);
   if (text_) header_lines_ = count_header_lines(path);
   const int nt = std::max(1, omp_get_max_threads());
-  h_->gt.assign(static_cast<size_t>(nt), nullptr);
   h_->thdr.assign(static_cast<size_t>(nt), nullptr);
-  h_->ngt.assign(static_cast<size_t>(nt), 0);
 }
 
 VcfReader::~VcfReader() = default;
@@ -207,6 +214,7 @@ size_t VcfReader::next_block(std::vector<VcfSite>& out, size_t max, const std::v
   if (h.stale) h.renew_headers();
   const int64_t base = records_;
   const size_t nsamp = samples_.size();
+  const int gtid = bcf_hdr_id2int(h.hdr, BCF_DT_ID, "GT");
 #pragma omp parallel for schedule(dynamic, 1)
   for (size_t i = 0; i < n; ++i) {
     VcfSite& s = out[i];
@@ -227,17 +235,20 @@ size_t VcfReader::next_block(std::vector<VcfSite>& out, size_t max, const std::v
       s.kind = SiteKind::kNotSnp;
       continue;
     }
-    const int k = bcf_get_genotypes(h.thdr[t], r, &h.gt[t], &h.ngt[t]);
-    if (k <= 0 || k % static_cast<int>(nsamp) != 0) {
+    const bcf_fmt_t* f = bcf_get_fmt_id(r, gtid);
+    if (f == nullptr || f->n < 1 || !(f->type == BCF_BT_INT8 || f->type == BCF_BT_INT16 || f->type == BCF_BT_INT32)) {
       s.kind = SiteKind::kNoGenotypes;
       continue;
     }
     s.kind = SiteKind::kSnp;
-    const int ploidy = k / static_cast<int>(nsamp);
     const bool xspec = chroms.x_specific(s.chrom, s.pos);
     s.gt.resize(2 * nsamp);
-    for (size_t j = 0; j < nsamp; ++j) {
-      decode_sample(h.gt[t] + j * static_cast<size_t>(ploidy), ploidy, xspec && male[j], s.gt.data() + 2 * j, s);
+    if (f->type == BCF_BT_INT8) {
+      decode_gt<int8_t>(f, bcf_int8_vector_end, nsamp, male, xspec, s);
+    } else if (f->type == BCF_BT_INT16) {
+      decode_gt<int16_t>(f, bcf_int16_vector_end, nsamp, male, xspec, s);
+    } else {
+      decode_gt<int32_t>(f, bcf_int32_vector_end, nsamp, male, xspec, s);
     }
   }
   for (size_t i = 0; i < n; ++i) {
