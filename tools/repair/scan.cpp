@@ -1,0 +1,203 @@
+#include "repair/scan.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+
+namespace trep {
+
+namespace {
+
+// Segments counted beyond the bound of the test: a candidate must share a number
+// on this many of them at least.
+constexpr int32_t kMargin = 16;
+
+void insert(Cand (&top)[3], const Cand& c) {
+  if (top[2].g != 0 && !better(c, top[2])) return;
+  top[2] = c;
+  if (top[1].g == 0 || better(top[2], top[1])) std::swap(top[1], top[2]);
+  if (top[0].g == 0 || better(top[1], top[0])) std::swap(top[0], top[1]);
+}
+
+// One thread's scratch.
+struct Scratch {
+  std::vector<std::pair<int64_t, int32_t>> segs;  // (carriers, segment)
+  std::vector<uint16_t> hits;                     // by candidate position
+  std::vector<int32_t> found;                     // positions that reached the count
+};
+
+class Scanner {
+ public:
+  Scanner(const Population& p, const SexSets (&sets)[2], const Calibration& cal, const ScanOptions& o,
+          std::vector<Figures>& figs)
+      : p_(p), st_(p.st), sets_(sets), cal_(cal), o_(o), figs_(figs) {}
+
+  void animal(int32_t g, Scratch& w) const {
+    const int32_t r = st_.grow[static_cast<size_t>(g)];
+    if (r <= 0 || r > st_.nfile) return;
+    const Figures& f = figs_[static_cast<size_t>(g)];
+    for (int role = kSire; role <= kDam; ++role) {
+      // A recorded parent that passes is confirmed whatever else passes: no scan.
+      if (f.scored[role] && recorded_passes(g, r, role, f.rec[role])) continue;
+      scan_role(g, r, sets_[role], w);
+    }
+  }
+
+ private:
+  bool recorded_passes(int32_t g, int32_t r, int role, const PairCount& pc) const {
+    const int32_t pr = st_.parent(role + 1, r);
+    const int32_t pg = st_.genoidx(pr);
+    return cal_.passes(imputed_pair(st_, g, pg), pc.known, pc.opp) &&
+           !(p_.dated(r) && p_.dated(pr) && p_.day[static_cast<size_t>(pr)] > p_.day[static_cast<size_t>(r)]);
+  }
+
+  // The first positions of the lists born at least the gap before row r (all of
+  // them when r is undated: the order is then unknown).
+  int32_t born_before(const SexSets& s, int32_t r) const {
+    if (!p_.dated(r)) return s.size();
+    const int32_t last = p_.day[static_cast<size_t>(r)] - std::max(o_.gap_days, 1);
+    return static_cast<int32_t>(std::upper_bound(s.day.begin(), s.day.end(), last) - s.day.begin());
+  }
+
+  // Adds 1 for each carrier of v on segment k born before `upto`; notes those that
+  // reach `need`.
+  void add(const SexSets& s, int32_t k, int32_t v, int32_t upto, int32_t need, Scratch& w) const {
+    const int64_t c = s.find(k, v);
+    if (c < 0) return;
+    const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
+    const int32_t* end = s.lpos.data() + s.lat[static_cast<size_t>(c) + 1];
+    uint16_t* hits = w.hits.data();
+    for (; pos < end && *pos < upto; ++pos) {
+      if (++hits[*pos] == need) w.found.push_back(*pos);
+    }
+  }
+
+  void scan_role(int32_t g, int32_t r, const SexSets& s, Scratch& w) const {
+    const int32_t upto = born_before(s, r);
+    if (upto <= 0) return;
+    w.segs.clear();
+    for (int32_t k = 0; k < p_.n; ++k) {
+      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
+      if (x == 0 || y == 0) continue;
+      w.segs.emplace_back(static_cast<int64_t>(s.count(k, x)) + (y != x ? s.count(k, y) : 0), k);
+    }
+    const int32_t known = static_cast<int32_t>(w.segs.size());
+    if (known == 0) return;
+    // A candidate that passes opposes on at most `bound` segments, so it carries a
+    // number of the animal on all but `bound` of any K segments. On the segments
+    // whose numbers the fewest candidates carry, few others come near that.
+    const int32_t bound = cal_.allowed(true, known);
+    const int32_t K = std::min(known, bound + kMargin);
+    std::nth_element(w.segs.begin(), w.segs.begin() + (K - 1), w.segs.end());
+    const int32_t need = std::max(1, K - bound);
+    if (w.hits.size() < static_cast<size_t>(s.size())) w.hits.assign(static_cast<size_t>(s.size()), 0);
+    w.found.clear();
+    for (int32_t i = 0; i < K; ++i) {
+      const int32_t k = w.segs[static_cast<size_t>(i)].second;
+      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
+      add(s, k, x, upto, need, w);
+      // A candidate carrying both numbers counts twice: a looser filter, never a
+      // stricter one.
+      if (y != x) add(s, k, y, upto, need, w);
+    }
+    std::fill_n(w.hits.begin(), upto, uint16_t{0});
+    Figures& f = figs_[static_cast<size_t>(g)];
+    for (int32_t pos : w.found) consider(g, r, s.g[static_cast<size_t>(pos)], f);
+  }
+
+  void consider(int32_t g, int32_t r, int32_t c, Figures& f) const {
+    const int32_t rc = st_.grow[static_cast<size_t>(c)];
+    if (rc <= 0 || c == g) return;
+    Cand cand;
+    if (!may_be_parent(p_, r, rc, o_.gap_days, cand.undated)) return;
+    if (p_.group(c) == p_.group(g)) return;  // listed clones of the animal
+    cand.g = c;
+    cand.pc = count_pair(st_, g, c, p_.n);
+    if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin
+    insert(f.top[p_.female(rc) ? kDam : kSire], cand);
+  }
+
+  const Population& p_;
+  const tav::Store& st_;
+  const SexSets (&sets_)[2];
+  const Calibration& cal_;
+  const ScanOptions& o_;
+  std::vector<Figures>& figs_;
+};
+
+}  // namespace
+
+bool better(const Cand& a, const Cand& b) {
+  const int64_t l = static_cast<int64_t>(a.pc.opp) * b.pc.known, rr = static_cast<int64_t>(b.pc.opp) * a.pc.known;
+  if (a.pc.known > 0 && b.pc.known > 0 && l != rr) return l < rr;
+  if ((a.pc.known > 0) != (b.pc.known > 0)) return a.pc.known > 0;
+  if (a.pc.opp != b.pc.opp) return a.pc.opp < b.pc.opp;
+  if (a.pc.shared != b.pc.shared) return a.pc.shared > b.pc.shared;
+  return a.g < b.g;
+}
+
+bool imputed_pair(const tav::Store& st, int32_t g, int32_t c) {
+  return st.typed[static_cast<size_t>(g)] == 0 || st.typed[static_cast<size_t>(c)] == 0;
+}
+
+bool may_be_parent(const Population& p, int32_t r, int32_t c, int32_t gap_days, bool& undated) {
+  undated = false;
+  if (c <= 0 || c >= r || c > p.st.nfile) return false;
+  if (!p.dated(r) || !p.dated(c)) {
+    undated = true;
+    return true;
+  }
+  return p.day[static_cast<size_t>(r)] - p.day[static_cast<size_t>(c)] >= std::max(gap_days, 1);
+}
+
+std::vector<Observed> score_recorded(const Population& p, std::vector<Figures>& figs) {
+  const tav::Store& st = p.st;
+  figs.assign(static_cast<size_t>(st.ngeno) + 1, Figures{});
+  std::vector<Observed> obs;
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    const int32_t r = st.grow[static_cast<size_t>(g)];
+    if (r <= 0 || r > st.nfile) continue;
+    for (int j = 0; j < 2; ++j) {
+      const int32_t pr = st.parent(j + 1, r);
+      const int32_t pg = pr > 0 ? st.genoidx(pr) : 0;
+      if (pg <= 0) continue;
+      Figures& f = figs[static_cast<size_t>(g)];
+      f.rec[j] = count_pair(st, g, pg, p.n);
+      f.scored[j] = true;
+      obs.push_back({f.rec[j].opp, f.rec[j].known, imputed_pair(st, g, pg)});
+    }
+  }
+  return obs;
+}
+
+void scan_candidates(const Population& p, const SexSets (&sets)[2], const Calibration& cal, const ScanOptions& o,
+                     std::vector<Figures>& figs) {
+  const int32_t ng = p.st.ngeno;
+  Scanner scan(p, sets, cal, o, figs);
+  std::atomic<int32_t> done{0};
+  const auto start = std::chrono::steady_clock::now();
+#pragma omp parallel
+  {
+    Scratch w;
+    auto last = start;
+#pragma omp for schedule(dynamic, 64)
+    for (int32_t g = 1; g <= ng; ++g) {
+      scan.animal(g, w);
+      const int32_t d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (o.progress && omp_get_thread_num() == 0 && (d & 255) == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last > std::chrono::milliseconds(500)) {
+          last = now;
+          std::fprintf(stderr, "\r strict test: %d of %d animals", d, ng);
+        }
+      }
+    }
+  }
+  if (o.progress) std::fprintf(stderr, "\r strict test: %d of %d animals\n", ng, ng);
+}
+
+}  // namespace trep
