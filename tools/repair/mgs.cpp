@@ -20,7 +20,10 @@ struct Votes {
   std::string example;            // one verdict, for the evidence
 };
 
-bool proposes(const std::string& code) { return code == "ADD" || code == "FIX" || code == "SUB"; }
+// ADD and FIX name a grandsire that shares clearly more than any other; SUB only
+// one that stands out against a recorded grandsire without haplotypes, which on
+// simulated data is as often a relative of the right one.
+bool proposes(const std::string& code) { return code == "ADD" || code == "FIX"; }
 bool keeps(const std::string& code) { return code == "1" || code == "2" || code == "3"; }
 
 // The working directory's inputs for a first run, linked into the scratch directory.

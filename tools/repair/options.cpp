@@ -21,7 +21,7 @@ const char kUsage[] =
     "  --tail P           chance that a right parent fails the test (default 1e-6)\n"
     "  --widen F          factor on the fitted noise (default 1.5)\n"
     "  --passes N         at most N runs of tavrel for the grandsires (default 3; 0 none)\n"
-    "  --votes N          genotyped progeny that must propose a dam's sire (default 1)\n"
+    "  --votes N          genotyped progeny that must propose a dam's sire (default 2)\n"
     "  --tavrel PATH      the tavrel program (default: the one beside tavrel-repair)\n"
     "  --scratch DIR      scratch directory of those runs (default WORKDIR/repair.scratch)\n"
     "  --keep-scratch     keep it afterwards\n"
