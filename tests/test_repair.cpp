@@ -1,0 +1,249 @@
+// tavrel-repair end to end on small hand-worked populations: 40 autosomal segments,
+// founders with haplotype numbers of their own (founder k carries k*100 + s on
+// segment s in its first haplotype, (k+1)*100 + s in its second), progeny made of
+// stated pieces of their parents' haplotypes. Each decision is worked out from the
+// segments a pair shares.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "popdir.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kSegs = 41, kAuto = 40;  // segment 41 is X-specific
+
+using Hap = std::vector<int>;
+
+Hap founder(int k) {
+  Hap h(kSegs);
+  for (int s = 1; s <= kSegs; ++s) h[static_cast<size_t>(s - 1)] = k * 100 + s;
+  return h;
+}
+
+// a on segments 1..cut, b on the rest.
+Hap piece(const Hap& a, const Hap& b, int cut) {
+  Hap h(b);
+  for (int s = 1; s <= cut; ++s) h[static_cast<size_t>(s - 1)] = a[static_cast<size_t>(s - 1)];
+  return h;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream ss(line);
+  std::string x;
+  while (std::getline(ss, x, '\t')) f.push_back(x);
+  return f;
+}
+
+// changes.tsv by (animal, role).
+std::map<std::pair<std::string, std::string>, std::vector<std::string>> changes(const WorkDir& d) {
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> m;
+  const auto lines = lines_of(d.read("changes.tsv"));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto f = fields(lines[i]);
+    m[{f[0], f[1]}] = f;
+  }
+  return m;
+}
+
+void genotype(PopAnimal& a, Hap h1, Hap h2) {
+  a.h1 = std::move(h1);
+  a.h2 = std::move(h2);
+}
+
+// Founders GS (11) x GD (12) give the bull S (21); unrelated bulls B2 (22), B3 and
+// its unlisted clone (23, 24), B4 and its listed clone (25 key, 26), B5 (27, no
+// birth date); cows D1..D6 (31..36); calves 41..47, one per decision.
+Pop decisions_pop() {
+  Pop p;
+  p.segs = kSegs;
+  p.xseg = kSegs;
+  const Hap f1 = founder(1), f2 = founder(2), f3 = founder(3), f4 = founder(4);
+  genotype(p.add('M', 11, 0, 0, "19900101", "GS"), f1, f2);
+  genotype(p.add('F', 12, 0, 0, "19900101", "GD"), f3, f4);
+  const Hap s1 = piece(f1, f2, 20), s2 = piece(f3, f4, 20);  // S: one haplotype from each parent
+  genotype(p.add('M', 21, 11, 12, "19950101", "S"), s1, s2);
+  genotype(p.add('M', 22, 0, 0, "19940101", "B2"), founder(5), founder(6));
+  genotype(p.add('M', 23, 0, 0, "19940101", "B3"), founder(7), founder(8));
+  genotype(p.add('M', 24, 0, 0, "19950101", "B3CLONE"), founder(7), founder(8));
+  genotype(p.add('M', 25, 0, 0, "19940101", "B4"), founder(9), founder(10));
+  genotype(p.add('M', 26, 0, 0, "19950101", "B4CLONE"), founder(9), founder(10));
+  genotype(p.add('M', 27, 0, 0, "00000000", "B5"), founder(11), founder(12));
+  for (int d = 0; d < 6; ++d) {
+    genotype(p.add('F', 31 + d, 0, 0, "19960101", "D" + std::to_string(d + 1)), founder(13 + 2 * d),
+             founder(14 + 2 * d));
+  }
+  p.clones = {{25, 1}, {26, 2}};
+  auto dam_hap = [&](int d) { return piece(founder(13 + 2 * (d - 31)), founder(14 + 2 * (d - 31)), 30); };
+  // C1: sire S, dam D1, both recorded.
+  genotype(p.add('F', 41, 21, 31, "20000101", "C1"), piece(s1, s2, 10), dam_hap(31));
+  // C2: the grandsire GS recorded; the true sire S passed on GD's haplotype on 1-20
+  // and GS's on 21-40, so GS shares 20 of 40 segments and S all of them.
+  genotype(p.add('F', 42, 11, 32, "20000101", "C2"), piece(s2, s1, 20), dam_hap(32));
+  // C3: GS recorded; the true sire, a son of GS and GD without haplotypes, passed
+  // on F1 (GS) on 1-20 and F3 (GD) on 21-40: GS and S each share 20.
+  genotype(p.add('F', 43, 11, 33, "20000101", "C3"), piece(f1, f3, 20), dam_hap(33));
+  // C4: no sire recorded; B2 is the sire.
+  genotype(p.add('M', 44, 0, 34, "20000101", "C4"), piece(founder(5), founder(6), 25), dam_hap(34));
+  // C5: no sire recorded; B3 is the sire, and so could be its unlisted clone.
+  genotype(p.add('F', 45, 0, 35, "20000101", "C5"), piece(founder(7), founder(8), 15), dam_hap(35));
+  // C6: no sire recorded; the listed clone of B4 is the sire: the key animal B4.
+  genotype(p.add('F', 46, 0, 36, "20000101", "C6"), piece(founder(10), founder(9), 20), dam_hap(36));
+  // C7: no sire recorded; B5, without a birth date, is the sire.
+  genotype(p.add('F', 47, 0, 31, "20000101", "C7"), piece(founder(11), founder(12), 20), dam_hap(31));
+  return p;
+}
+
+TEST(Repair, DecisionsOfTheStrictTest) {
+  WorkDir d("repair-decisions");
+  decisions_pop().write(d);
+  const RunResult r = d.run("--passes 0 --threads 1 .", TAVREL_REPAIR);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto c = changes(d);
+  struct Want {
+    const char *animal, *role, *recorded, *suggested, *action, *note;
+  };
+  const Want want[] = {
+      {"41", "sire", "21", "21", "confirmed", "passes the strict test"},
+      {"41", "dam", "31", "31", "confirmed", "passes the strict test"},
+      {"21", "sire", "11", "11", "confirmed", "passes the strict test"},
+      {"42", "sire", "11", "21", "replaced", "passes the strict test"},
+      {"43", "sire", "11", "0", "rejected", "fails the strict test"},
+      {"44", "sire", "0", "22", "added", "passes the strict test"},
+      {"45", "sire", "0", "0", "ambiguous", "two candidates pass"},
+      {"46", "sire", "0", "25", "added", "passes the strict test"},
+      {"47", "sire", "0", "0", "ambiguous", "birth order unknown"},
+  };
+  for (const Want& w : want) {
+    SCOPED_TRACE(std::string(w.animal) + " " + w.role);
+    const auto it = c.find({w.animal, w.role});
+    ASSERT_NE(it, c.end());
+    const auto& f = it->second;
+    EXPECT_EQ(f[2], w.recorded);
+    EXPECT_EQ(f[3], w.suggested);
+    EXPECT_EQ(f[4], w.action);
+    EXPECT_EQ(f[5], "0");
+    EXPECT_EQ(f[14], w.note);
+  }
+  // The evidence of the replaced grandsire: GS opposes on 20 of 40 segments and
+  // shares 20; S opposes on none; no other male shares a number with C2.
+  EXPECT_EQ(d.read("changes.tsv").find("42\tsire\t11\t21\treplaced\t0\t0.500\t0.500\t21\t0.000\t1.000\t-\t-\t-\t"
+                                       "passes the strict test\t-\n") != std::string::npos,
+            true)
+      << d.read("changes.tsv");
+  // The suggested pedigree: every row in order, only the three adopted sires changed.
+  const auto ped = lines_of(d.read("pedigree.suggested"));
+  const auto rec = lines_of(d.read("pedigree.file"));
+  ASSERT_EQ(ped.size(), rec.size());
+  EXPECT_EQ(ped[0], "M 11 0 0 19900101 GS");
+  EXPECT_EQ(ped[16], "F 42 21 32 20000101 C2");
+  EXPECT_EQ(ped[17], "F 43 0 33 20000101 C3");
+  EXPECT_EQ(ped[18], "M 44 22 34 20000101 C4");
+  EXPECT_EQ(ped[20], "F 46 25 36 20000101 C6");
+  EXPECT_EQ(ped[21], "F 47 0 31 20000101 C7");
+  EXPECT_FALSE(d.exists("pedigree.suggested.tmp"));
+  EXPECT_NE(r.out.find("sire                                 2         1         1         2         2"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Repair, OriginalIdsAndTheSuggestedPedigreeRunsAgain) {
+  WorkDir d("repair-ids");
+  decisions_pop().write(d);
+  d.write("ids.tsv", "number\tidentifier\toriginal\n42\tC2\tDE-0042\n21\tS\tDE-BULL-S\n");
+  ASSERT_EQ(d.run("--passes 0 .", TAVREL_REPAIR).status, 0);
+  EXPECT_NE(d.read("changes.tsv").find("DE-0042\tsire\t11\tDE-BULL-S\treplaced"), std::string::npos);
+  // tavrel runs on the suggested pedigree as it is, and a second repair finds
+  // nothing more to change.
+  d.write("pedigree.file", d.read("pedigree.suggested"));
+  ASSERT_EQ(d.run("1").status, 0);
+  ASSERT_EQ(d.run("--passes 0 .", TAVREL_REPAIR).status, 0);
+  for (const auto& [key, f] : changes(d)) {
+    EXPECT_TRUE(f[4] == "confirmed" || f[4] == "ambiguous") << key.first << " " << key.second << " " << f[4];
+  }
+}
+
+TEST(Repair, BadInputEndsAsTavrelEnds) {
+  WorkDir d("repair-bad");
+  Pop p = decisions_pop();
+  p.animals[3].num = 11;  // a duplicate animal number in pedigree.file
+  p.write(d);
+  const RunResult t = d.run("1");
+  const RunResult r = d.run("--passes 0 .", TAVREL_REPAIR);
+  EXPECT_EQ(t.status, 10);
+  EXPECT_EQ(r.status, t.status);
+  EXPECT_NE(r.err.find("Duplicate IDs in pedigree.file !"), std::string::npos) << r.err;
+  EXPECT_FALSE(d.exists("pedigree.suggested"));
+  EXPECT_FALSE(d.exists("changes.tsv"));
+  WorkDir m("repair-nopop", false);
+  EXPECT_EQ(m.run("--passes 0 .", TAVREL_REPAIR).status, 30);
+}
+
+// Dams without haplotypes: DX (61), whose genotyped progeny P1 and P2 both carry on
+// 30 of 40 segments a haplotype of the bull M (51), and DY (62), whose progeny
+// point at M and at M2 (52). tavrel adds M as the grandsire of P1 and P2 and so
+// DX gets M as her sire; DY's proposals disagree and she keeps none.
+TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
+  WorkDir d("repair-mgs");
+  Pop p;
+  p.segs = kSegs;
+  p.xseg = kSegs;
+  const Hap m1 = founder(30), m2 = founder(31), n1 = founder(32), n2 = founder(33), mgd = founder(34),
+            other = founder(35);
+  genotype(p.add('M', 51, 0, 0, "19900101", "M"), m1, m2);
+  genotype(p.add('M', 52, 0, 0, "19900101", "M2"), n1, n2);
+  genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
+  p.add('F', 61, 0, 0, "19950101", "DX");
+  p.add('F', 62, 0, 0, "19950101", "DY");
+  const Hap dx = piece(m1, m2, 20);  // DX's haplotype from M
+  genotype(p.add('F', 71, 55, 61, "20000101", "P1"), piece(founder(40), founder(41), 20), piece(dx, mgd, 30));
+  genotype(p.add('M', 72, 55, 61, "20000101", "P2"), piece(founder(41), founder(40), 20), piece(mgd, dx, 10));
+  genotype(p.add('F', 73, 55, 62, "20000101", "Q1"), piece(founder(40), founder(41), 10), piece(dx, other, 30));
+  genotype(p.add('F', 74, 55, 62, "20000101", "Q2"), piece(founder(41), founder(40), 30),
+           piece(piece(n1, n2, 20), other, 30));
+  p.population = "M 90 51 0\nM 91 52 0\n";
+  p.write(d);
+  const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto c = changes(d);
+  const auto dxs = c.find({"61", "sire"});
+  ASSERT_NE(dxs, c.end()) << d.read("changes.tsv");
+  EXPECT_EQ(dxs->second[3], "51");
+  EXPECT_EQ(dxs->second[4], "added");
+  EXPECT_EQ(dxs->second[5], "1");
+  EXPECT_EQ(dxs->second[14], "grandsire of 2 genotyped progeny, all agree");
+  EXPECT_EQ(c.count({"62", "sire"}), 0u);
+  EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], "F 61 51 0 19950101 DX");
+  EXPECT_NE(r.out.find("grandsire passes: 2 runs of tavrel"), std::string::npos) << r.out;
+  EXPECT_FALSE(d.exists("repair.scratch"));
+}
+
+// The fitted noise follows the simulated imputation noise: a true parent opposes on
+// a segment where either animal's number was replaced, unless the replacement is
+// one the other animal carries, so the rate lies between the noise and twice it.
+TEST(Repair, CalibrationFollowsTheNoiseLevel) {
+  for (const char* noise : {"0.005", "0.02"}) {
+    SCOPED_TRACE(noise);
+    WorkDir d(std::string("repair-cal") + noise);
+    const std::string sim = std::string(TAVREL_SIM) + " --out '" + d.path().string() +
+                            "' --animals 1500 --genotyped 0.5 --imputed 0 --recomb 0 --seed 5 --quiet --noise " + noise;
+    ASSERT_EQ(std::system(sim.c_str()), 0);
+    const RunResult r = d.run("--passes 0 .", TAVREL_REPAIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("strict test, genotyped pairs:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t nz = r.out.find("noise ", at);
+    const double fitted = std::stod(r.out.substr(nz + 6));
+    const double level = std::stod(noise);
+    EXPECT_GT(fitted, level);
+    EXPECT_LT(fitted, 2 * level);
+  }
+}
+
+}  // namespace
+}  // namespace tavtest
