@@ -52,15 +52,15 @@ bool parse_options(int argc, char** argv, Options& o, std::string& err) {
   if (!tools::parse_args(argc, argv,
                          {{"threads", true}, {"min-gap", true}, {"margin", true}, {"tail", true}, {"widen", true},
                           {"passes", true}, {"votes", true}, {"tavrel", true}, {"scratch", true},
-                          {"keep-scratch", false}, {"help", false}, {"version", false}},
+                          {"keep-scratch", false}},
                          a, err)) {
     return false;
   }
+  o.help = a.help;
+  o.version = a.version;
   for (const auto& [name, v] : a.opts) {
     bool ok = true;
     int gap = 0;
-    if (name == "help") o.help = true;
-    if (name == "version") o.version = true;
     if (name == "threads") ok = to_int(v, 1, o.threads);
     if (name == "min-gap") {
       ok = to_int(v, 0, gap);

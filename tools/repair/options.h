@@ -9,8 +9,6 @@
 
 namespace trep {
 
-inline constexpr char kVersion[] = "tavrel-repair 1.0";
-
 struct Options {
   std::string workdir = ".";
   int threads = 0;  // 0: as many as the machine offers, at most 10

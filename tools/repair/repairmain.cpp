@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::puts(trep::kVersion);
+    std::printf("tavrel-repair %s\n", TAVREL_VERSION);
     return 0;
   }
   return trep::run_repair(o, argv[0], stdout);
