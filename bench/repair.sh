@@ -84,10 +84,14 @@ with open(pop + "/work/hap.found") as h:
         if i >= 3:
             geno.add(line.split(None, 1)[0])
 partners = {}
-for i, line in enumerate(open(pop + "/king.kin0")):
-    if i == 0: continue
+cols = None
+for line in open(pop + "/king.kin0"):
     f = line.split()
-    a, b, ibs0, kin = f[1], f[3], float(f[6]), float(f[7])
+    if cols is None:  # the header names the columns (FID columns only when families are given)
+        cols = {c.lstrip("#"): i for i, c in enumerate(f)}
+        continue
+    a, b = f[cols["IID1"]], f[cols["IID2"]]
+    ibs0, kin = float(f[cols["IBS0"]]), float(f[cols["KINSHIP"]])
     if kin < 0.177 or ibs0 >= 0.003 or a not in rec or b not in rec: continue
     da, db = rec[a][4], rec[b][4]
     if da == db or da.startswith("0000") or db.startswith("0000"): continue
