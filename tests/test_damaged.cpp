@@ -90,7 +90,16 @@ void run_case(const Case& c) {
       // Every damaged input is found before the search starts.
       EXPECT_EQ(r.out.find("Start threaded loop"), std::string::npos) << tag;
     }
-    EXPECT_EQ(r.err, "") << tag;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "") << tag;
+    } else {
+      // The message (the last line of c.line) on standard error too, naming the
+      // program.
+      std::string msg = c.line.substr(c.line.rfind('\n', c.line.size() - 2) + 1);
+      msg.erase(0, 1);
+      if (msg.rfind("tavrel: ", 0) != 0) msg = "tavrel: " + msg;
+      EXPECT_EQ(r.err.rfind(msg, 0), 0u) << tag << "\n" << r.err;
+    }
     if (first.empty()) {
       first = steady_lines(r.out);
     } else {
@@ -173,6 +182,9 @@ TEST(Damaged, ValuesAndRecords) {
       // pedigree.file
       {"ped-nonnum", false, {{"pedigree.file", ped + "M 102 abc 0 20000101 A102\n"}}, 3,
        " tavrel: input error in pedigree.file line 2: 'abc' is not a number"},
+      // A control byte of a bad value is shown escaped, never sent to the terminal.
+      {"ped-escape", false, {{"pedigree.file", ped + "M 102 \x1b]0;x\x07 0 20000101 A102\n"}}, 3,
+       " tavrel: input error in pedigree.file line 2: '\\x1b]0;x\\x07' is not a number"},
       {"ped-openquote", false, {{"pedigree.file", ped + "M 102 0 0 20000101 'A102\n"}}, 3,
        " tavrel: input error in pedigree.file line 2: quoted value left open"},
       {"ped-quotednum", false, {{"pedigree.file", ped + "M '102' 0 0 20000101 A102\n"}}, 3,

@@ -49,7 +49,7 @@ TEST(NhashDeath, ProbeExhaustedOnInsert) {
   for (int32_t k : {1, 11, 21, 31, 41}) t[static_cast<size_t>(2 * (1 + (k / 10)))] = k;
   // Slots 2..10 even are full with other keys; keep the count low to avoid the 0.9 stop.
   EXPECT_EXIT(nhash(51, kHashInsert, t.data(), 10, count), testing::ExitedWithCode(41),
-              "^41\n$");
+              "^tavrel: Function NHASH dropped out of the loop\n41\n$");
 }
 
 TEST(NhashDeath, TableTooFull) {
@@ -57,5 +57,5 @@ TEST(NhashDeath, TableTooFull) {
   std::vector<int32_t> t(11, 0);
   int32_t count = 9;  // the next insert makes 10 > 0.9 * 10
   EXPECT_EXIT(nhash(3, kHashInsert, t.data(), 10, count), testing::ExitedWithCode(261 & 0xff),
-              "^261\n$");
+              "^tavrel: hash table size        10  is too small, increase it\n261\n$");
 }

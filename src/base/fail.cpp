@@ -1,5 +1,7 @@
 #include "base/fail.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,11 +28,46 @@ FailHook g_hook = nullptr;
   std::exit(status);
 }
 
-void write_stdout_line(std::string_view line) {
-  std::string s(line);
+// A message as it is shown: control bytes of a bad value (an escape sequence could
+// retitle or recolour a terminal) written as \xNN.
+std::string shown(std::string_view line) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(line.size() + 1);
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      s.append("\\x").push_back(kHex[c >> 4]);
+      s.push_back(kHex[c & 15]);
+    } else {
+      s.push_back(ch);
+    }
+  }
   s.push_back('\n');
+  return s;
+}
+
+// True when standard output and standard error are the same file or terminal, so
+// that a message written to both would show twice.
+bool same_output() {
+  struct stat a {}, b {};
+  if (::fstat(1, &a) != 0 || ::fstat(2, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
+}
+
+// The message on standard output, where the run writes its console, and on
+// standard error, so that a run whose standard output goes to a file (or to a full
+// disk) still says on the screen why it failed. There it names the program.
+void write_message(std::string_view line) {
+  const std::string s = shown(line);
   std::fwrite(s.data(), 1, s.size(), stdout);
   std::fflush(stdout);
+  if (same_output()) return;
+  std::string_view t(s);
+  if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (t.rfind("tavrel: ", 0) != 0) std::fputs("tavrel: ", stderr);
+  std::fwrite(t.data(), 1, t.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -38,7 +75,7 @@ void write_stdout_line(std::string_view line) {
 void set_fail_hook(FailHook hook) { g_hook = hook; }
 
 void fail(int status, std::string_view line) {
-  write_stdout_line(line);
+  write_message(line);
   end_run(status);
 }
 
@@ -51,7 +88,7 @@ void input_error(std::string_view file, long line, std::string_view what) {
 }
 
 void stop_code(int code, std::string_view line) {
-  write_stdout_line(line);
+  write_message(line);
   std::fprintf(stderr, "%d\n", code);
   std::fflush(stderr);
   end_run(code);
@@ -60,7 +97,7 @@ void stop_code(int code, std::string_view line) {
 void check_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "tavrel: write error on standard output\n");
-    std::exit(kExitWrite);
+    end_run(kExitWrite);
   }
 }
 

@@ -1,5 +1,7 @@
-// Ending the run: every failure writes its message on standard output and ends the
-// process at once with a fixed status. Only the serial phases call these.
+// Ending the run: every failure writes its message on standard output and on
+// standard error (once, when both are the same) and ends the process at once with a
+// fixed status. Control bytes in a message are written as \xNN. Only the serial
+// phases call these.
 #pragma once
 
 #include <string>
@@ -18,7 +20,8 @@ inline constexpr int kExitMemory = 6;   // a table could not be created
 using FailHook = void (*)(int status);
 void set_fail_hook(FailHook hook);
 
-// Writes `line` (newline added) to standard output, flushes, exits with `status`.
+// Writes `line` (newline added) to standard output and standard error, flushes,
+// exits with `status`.
 [[noreturn]] void fail(int status, std::string_view line);
 // Input error: "tavrel: FILE line N: what" (line omitted when 0), status kExitInput.
 [[noreturn]] void input_error(std::string_view file, long line, std::string_view what);
