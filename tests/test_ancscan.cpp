@@ -139,7 +139,7 @@ TEST(AncScan, CandidateFilter) {
     const int32_t row = f.animal(f.sire, f.dam);
     f.m.build();
     Ctx& c = f.m.start(row);
-    ASSERT_TRUE((c.a.verdict.kind == tav::Kind::kMgs)) << cs.what;
+    ASSERT_EQ(c.a.verdict.kind, tav::Kind::kMgs) << cs.what;
     ASSERT_TRUE(ancscan(c)) << cs.what;
     EXPECT_EQ(ranked(c.a, k), cs.scored) << cs.what;
     if (cs.scored) {
@@ -206,7 +206,7 @@ TEST(AncScan, PgsSearchExclusionsAndException) {
   const int32_t row = m.add({'M', sire, 0, "20050601", "ANIMAL", kH1, kH2, 1, 0});
   m.build();
   Ctx& c = m.start(row);
-  ASSERT_TRUE((c.a.verdict.kind == tav::Kind::kPgs));
+  ASSERT_EQ(c.a.verdict.kind, tav::Kind::kPgs);
   ASSERT_TRUE(ancscan(c));
   EXPECT_EQ(c.a.verdict.best.row[0], pgs);
   EXPECT_EQ(c.a.verdict.best.row[1], other);
@@ -272,7 +272,7 @@ TEST(AncScan, AcceptedWithoutScanAtExactlyThirtyFivePercent) {
     const bool scanned = ancscan(c);
     EXPECT_EQ(scanned, shared < 7) << shared;
     if (!scanned) {
-      EXPECT_TRUE((c.a.verdict.code == tav::Code::kOk));
+      EXPECT_EQ(c.a.verdict.code, tav::Code::kOk);
       EXPECT_EQ(c.a.verdict.best.row[0], 0);
       EXPECT_EQ(c.a.verdict.best.cnt[0], 0);
       EXPECT_EQ(c.a.primed.mgs, f.mgs);  // the relatives are formed all the same

@@ -209,7 +209,7 @@ TEST(DamSearch, NothingToSearch) {
     tav::Ctx c = s.ctx();
     tav::dam_search(c, m);
     EXPECT_EQ(s.out.extra + s.out.con, "");
-    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
+    EXPECT_EQ(s.a.verdict.code, tav::Code::kOk);
   }
 }
 

@@ -195,7 +195,7 @@ TEST(Mggs, RecordedShareDecidesTheScan) {
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, "");
-    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
+    EXPECT_EQ(s.a.verdict.code, tav::Code::kOk);
   }
   // 7 shared segments is not below 0.07f * 100 (7.0000005): no warning; 6 warns.
   o.ggs = 7;
@@ -217,7 +217,7 @@ TEST(Mggs, GranddamCode) {
     run(s, o);
     EXPECT_EQ(s.out.best, "");
     EXPECT_EQ(s.out.con, vline("GGS", " MGGS match only ", 3) + "\n\n");
-    EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
+    EXPECT_EQ(s.a.verdict.code, tav::Code::kOk);
   }
   // An MGD with imputed haplotypes only does not; her code fills the dam columns.
   o.mgdtyped = 0;
@@ -282,7 +282,7 @@ TEST(Mggs, RankingKeepsEarlierOnTies) {
   EXPECT_EQ(s.a.great.best.row[0], Family::kGgs);
   EXPECT_EQ(s.a.great.best.row[1], 5);
   EXPECT_EQ(s.a.great.best.row[2], 7);
-  EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), " 1  ");
+  EXPECT_EQ(s.a.verdict.code, tav::Code::kRank1);
 }
 
 TEST(Mggs, NoAutosomalSegments) {
@@ -295,7 +295,7 @@ TEST(Mggs, NoAutosomalSegments) {
   run(s, o);
   EXPECT_EQ(s.out.best, "");
   EXPECT_EQ(s.out.con, "");
-  EXPECT_EQ(std::string(tav::code_text(s.a.verdict.code)), "OK  ");
+  EXPECT_EQ(s.a.verdict.code, tav::Code::kOk);
 }
 
 TEST(Mggs, ExampleTraces) {

@@ -127,13 +127,13 @@ TEST(SibsThroughDam, EveryMemberInListOrder) {
   tav::Ctx& c = m.take_up(calf);
   tav::check_dam(c);
   tav::check_sire(c);
-  EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " I");  // dam imputed only
+  EXPECT_EQ(m.a.verdict.damcode, tav::DamCode::kI);  // dam imputed only
   tav::sibs_through_dam(c);
   EXPECT_EQ(m.out.con, sibline("   10.00", "CALF", "SIB5") + sibline("   90.00", "CALF", "SIB3") +
                            sibline("   50.00", "CALF", "SIB2"));
   EXPECT_EQ(m.out.extra, extra_line(" I", " CLON ", "ADD ", "SIB3", 100.0, 90.0) +
                              extra_line(" I", " FSIB ", "OK  ", "SIB2", 50.0, 50.0));
-  EXPECT_TRUE((m.a.verdict.code == tav::Code::kOk));
+  EXPECT_EQ(m.a.verdict.code, tav::Code::kOk);
 }
 
 TEST(SibsThroughDam, RejectedSireStillGivesFullSibLines) {

@@ -51,7 +51,7 @@ TEST(ParentCheck, DamThreshold) {
     } else {
       EXPECT_EQ(m.a.verdict.damstatus, -1) << cs.count;
       EXPECT_EQ(m.a.rec.dam, 0);
-      EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " G");  // unchanged by the rejection
+      EXPECT_EQ(m.a.verdict.damcode, tav::DamCode::kG);  // unchanged by the rejection
       const double pct = std::stod(cs.shown);
       EXPECT_EQ(m.out.extra, report_line('M', "CALF", " G", " DAM1 ", "DEL ", "DAM", kUnk, kUnk, kUnk, 90.0,
                                          pct, 0.0, 0.0, 0.0) +
@@ -69,7 +69,7 @@ TEST(ParentCheck, DamWithoutHaplotypesIsNotExamined) {
   m.haps(calf, {1, 1, 1, 1}, {2, 2, 2, 2});
   m.build();
   tav::Ctx& c = m.take_up(calf);
-  EXPECT_EQ(std::string(tav::dam_code_text(m.a.verdict.damcode)), " P");
+  EXPECT_EQ(m.a.verdict.damcode, tav::DamCode::kP);
   tav::check_dam(c);
   EXPECT_EQ(m.a.verdict.damstatus, 0);
   EXPECT_EQ(m.a.rec.dam, 1);
@@ -102,13 +102,13 @@ TEST(ParentCheck, SireThresholdAndWorkingHaplotypes) {
     if (cs.accept) {
       EXPECT_EQ(m.a.verdict.sirestatus, 1);
       EXPECT_EQ(m.a.rec.sire, 1);
-      EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kMgs));
+      EXPECT_EQ(m.a.verdict.kind, tav::Kind::kMgs);
       EXPECT_EQ(cleared, cs.count);
       EXPECT_EQ(m.out.con, "");
     } else {
       EXPECT_EQ(m.a.verdict.sirestatus, -1);
       EXPECT_EQ(m.a.rec.sire, 0);
-      EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kSire));
+      EXPECT_EQ(m.a.verdict.kind, tav::Kind::kSire);
       EXPECT_EQ(cleared, 0);  // whole again
       EXPECT_EQ(m.out.con,
                 verdict('F', "CALF", "SIRE", " SIRE1 match only ", "  59.3", "%,  90% expected") + "\n");
@@ -125,10 +125,10 @@ TEST(ParentCheck, SearchKindOfMissingSires) {
   m.haps(b, {1, 1}, {2, 2});
   m.build();
   tav::check_sire(m.take_up(a));
-  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kPgs));  // recorded, no haplotypes
+  EXPECT_EQ(m.a.verdict.kind, tav::Kind::kPgs);  // recorded, no haplotypes
   EXPECT_EQ(m.a.verdict.sirestatus, 0);
   tav::check_sire(m.take_up(b));
-  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kSire));
+  EXPECT_EQ(m.a.verdict.kind, tav::Kind::kSire);
   EXPECT_EQ(m.a.verdict.sirestatus, 0);
   EXPECT_EQ(m.out.con, "");
 }
@@ -150,7 +150,7 @@ TEST(ParentCheck, PercentageNotANumberAccepts) {
   tav::check_mgs(c);
   EXPECT_EQ(m.a.verdict.damstatus, 1);
   EXPECT_EQ(m.a.verdict.sirestatus, 1);
-  EXPECT_TRUE((m.a.verdict.kind == tav::Kind::kMgs));
+  EXPECT_EQ(m.a.verdict.kind, tav::Kind::kMgs);
   EXPECT_EQ(m.a.verdict.mgsmatch, 0);
   EXPECT_EQ(m.out.extra + m.out.con, "");
 }
@@ -185,7 +185,7 @@ TEST(ParentCheck, MaternalGrandsireWarning) {
     EXPECT_EQ(m.a.rec.mgs, 1);
     EXPECT_EQ(m.a.rec.pgs, 0);
     EXPECT_EQ(m.a.rec.mgd, 0);
-    EXPECT_TRUE((m.a.verdict.code == tav::Code::kP));
+    EXPECT_EQ(m.a.verdict.code, tav::Code::kP);
     EXPECT_EQ(m.a.verdict.mgsmatch, cs.share + cs.zeros);
     EXPECT_EQ(m.a.verdict.traceflag, cs.warn ? 1 : 0);
     for (int s = 0; s < segs; ++s) {
