@@ -122,6 +122,12 @@ struct Store {
     return (static_cast<size_t>(gi) * 2 + (pnt - 1)) * static_cast<size_t>(hapstride);
   }
   const int32_t* hapline(int32_t gi, int pnt) const { return hap.data() + hapat(gi, pnt); }
+  // One haplotype number (segment s 0-based) of index gi, from whichever table holds
+  // them (the companion programs read them one at a time).
+  int32_t hapnum(int32_t gi, int pnt, int32_t s) const {
+    const size_t i = hapat(gi, pnt) + static_cast<size_t>(s);
+    return narrow ? hap16[i] : hap[i];
+  }
   int32_t* hapline_mut(int32_t gi, int pnt) { return hap.data() + hapat(gi, pnt); }
   template <class T> const T* runs(int32_t gi, int pnt) const;
 
