@@ -51,6 +51,19 @@ TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
   EXPECT_EQ(sim.read("hap.Xseg"), one.read("hap.Xseg"));
   EXPECT_EQ(sim.read("clone.keys").empty(), one.read("clone.keys").empty());
 
+  // The same file cut short: a clear message, and no working directory.
+  {
+    const std::string vcf = WorkDir::slurp((root / "exp.vcf.gz").string());
+    sim.write("../cut.vcf.gz", vcf.substr(0, vcf.size() / 2));
+    WorkDir cut("imp-rt-cut", false);
+    std::string args = import_args(root, "2");
+    args.replace(args.find("exp.vcf.gz"), 10, "cut.vcf.gz");
+    const RunResult c = run_import(cut, args);
+    EXPECT_EQ(c.status, 3);
+    EXPECT_NE(c.err.find("cut.vcf.gz: the end-of-file marker is missing: the file is truncated"), std::string::npos) << c.err;
+    EXPECT_FALSE(cut.exists("pedigree.file"));
+  }
+
   const RunResult a = sim.run("1"), b = one.run("1");
   ASSERT_EQ(a.status, 0);
   ASSERT_EQ(b.status, 0);
