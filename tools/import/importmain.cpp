@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
                    "%zu segments (%zu X-specific); %.1f s\n",
                    o.out.c_str(), h.ped.rows(), g.numbers.size(), static_cast<long long>(g.markers),
                    static_cast<long long>(g.records), g.segs.size(), g.segs.size() - static_cast<size_t>(g.first_x - 1), secs);
+      if (!h.ped.has_dates) {
+        std::fprintf(stderr, "tavrel-import: %s gives no birth dates: tavrel will only check the recorded parents\n",
+                     o.pedigree.c_str());
+      }
       std::fprintf(stderr, "tavrel-import: passed over or changed (listed in %s/import.log):\n%s", o.out.c_str(),
                    log.summary().empty() ? "  nothing\n" : log.summary().c_str());
     }
