@@ -31,44 +31,7 @@ std::string_view columns(std::string_view line, int c1, int c2) {
   return line.substr(a, static_cast<size_t>(c2 - c1 + 1));
 }
 
-namespace {
-
-// A field in the plainest form: blanks, then 1 to `most` digits (at most one point
-// among them when `point` is given, which then receives the digits after it), then
-// blanks. Its digits as one integer; false for a field of any other form.
-bool plain_digits(std::string_view field, int most, uint32_t& value, int* point) {
-  size_t i = 0;
-  const size_t n = field.size();
-  while (i < n && field[i] == ' ') ++i;
-  uint32_t x = 0;
-  int digits = 0, after = -1;
-  for (; i < n && field[i] != ' '; ++i) {
-    const char c = field[i];
-    if (is_digit(c)) {
-      if (++digits > most) return false;
-      x = x * 10 + static_cast<uint32_t>(c - '0');
-      if (after >= 0) ++after;
-    } else if (c == '.' && point != nullptr && after < 0) {
-      after = 0;
-    } else {
-      return false;
-    }
-  }
-  while (i < n && field[i] == ' ') ++i;
-  if (i != n || digits == 0) return false;
-  value = x;
-  if (point != nullptr) *point = after;
-  return true;
-}
-
-}  // namespace
-
 bool fixed_int(std::string_view line, int c1, int c2, int32_t& out) {
-  uint32_t v = 0;
-  if (plain_digits(columns(line, c1, c2), 9, v, nullptr)) {
-    out = static_cast<int32_t>(v);
-    return true;
-  }
   char buf[64];
   int k = compact(columns(line, c1, c2), buf, sizeof buf);
   if (k < 0) return false;
@@ -80,17 +43,6 @@ bool fixed_int(std::string_view line, int c1, int c2, int32_t& out) {
 }
 
 bool fixed_real(std::string_view line, int c1, int c2, int implied, float& out) {
-  // Up to 7 digits (below 2^24) over a power of ten up to 10^10, both exact in single
-  // precision: one division gives the correctly rounded value, as the conversion of
-  // the text below does.
-  static constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  uint32_t v = 0;
-  int after = -1;
-  if (implied >= 0 && implied <= 10 && plain_digits(columns(line, c1, c2), 7, v, &after)) {
-    const int decimals = after >= 0 ? after : implied;
-    out = static_cast<float>(v) / kTen[decimals];
-    return true;
-  }
   char raw[64];
   int k = compact(columns(line, c1, c2), raw, sizeof raw);
   if (k < 0) return false;

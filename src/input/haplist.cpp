@@ -158,13 +158,6 @@ const CatLine& store_line(Store& st, TextFile& f, std::string_view line, const L
     out_of_memory("haplotype list");
   }
   int8_t* out = st.allelepool.data() + at;
-  // Digits only (the usual line): converted in one sweep.
-  unsigned bad = 0;
-  for (const char c : cols) bad |= static_cast<unsigned>(static_cast<unsigned char>(c - '0') > 9);
-  if (bad == 0) {
-    for (size_t i = 0; i < cols.size(); ++i) out[i] = static_cast<int8_t>(cols[i] - '0');
-    return st.catalogue.back();
-  }
   for (size_t i = 0; i < cols.size(); ++i) {
     const char c = cols[i];
     if (c >= '0' && c <= '9') {
