@@ -47,13 +47,15 @@ std::string shown(std::string_view line) {
   return s;
 }
 
-// True when standard output and standard error are the same file or terminal, so
-// that a message written to both would show twice.
+}  // namespace
+
 bool same_output() {
   struct stat a {}, b {};
   if (::fstat(1, &a) != 0 || ::fstat(2, &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
 }
+
+namespace {
 
 // The message on standard output, where the run writes its console, and on
 // standard error, so that a run whose standard output goes to a file (or to a full

@@ -27,6 +27,9 @@ void set_fail_hook(FailHook hook);
 [[noreturn]] void input_error(std::string_view file, long line, std::string_view what);
 // Stop with a stop code: message line on standard output, the code on standard error.
 [[noreturn]] void stop_code(int code, std::string_view line);
+// True when standard output and standard error are the same file or terminal, so
+// that a message written to both would show twice.
+bool same_output();
 // Checks standard output and ends with kExitWrite when anything failed to be written.
 void check_stdout();
 

@@ -35,12 +35,12 @@ int32_t read_codes(Store& st, TextFile& f, const char* missing_text, Take take) 
 
 }  // namespace
 
-void read_filled(Store& st, TextFile& filled, TextFile* filledpriors) {
+int32_t read_filled(Store& st, TextFile& filled, TextFile* filledpriors) {
   const int32_t count = read_codes(st, filled, "hap.found missing for animal in hap.filled!",
                                    [](int8_t& typed, int32_t code) { typed = low_byte(code); });
   say(FreeLine().num(count).text(" records read from hap.filled (unit 27)"));
   say_empty();
-  if (filledpriors == nullptr) return;
+  if (filledpriors == nullptr) return count;
   say_empty();
   say_text("Read hap.filledpriors");
   say_empty();
@@ -49,6 +49,7 @@ void read_filled(Store& st, TextFile& filled, TextFile* filledpriors) {
              [](int8_t& typed, int32_t code) {
                if (typed == 0) typed = low_byte(code);
              });
+  return count;
 }
 
 }  // namespace tav

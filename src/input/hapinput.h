@@ -16,7 +16,8 @@ void read_haplotypes(Store& st, TextFile& found, TextFile* foundpriors);
 // Homozygous segments per genotyped index and the most homozygous animal's line.
 void count_homozygosity(Store& st);
 // hap.filled and, in priors mode, hap.filledpriors: genotype-source codes.
-void read_filled(Store& st, TextFile& filled, TextFile* filledpriors);
+// Returns the number of records of hap.filled.
+int32_t read_filled(Store& st, TextFile& filled, TextFile* filledpriors);
 // NewAnimHap (priors mode): identifiers of animals with new haplotypes.
 void write_newanimhap(Store& st, OutFile& newanimhap);
 // clone.keys: clone groups.

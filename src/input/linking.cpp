@@ -13,7 +13,8 @@
 
 namespace tav {
 
-void link_parents(Store& st, OutFile* newanimped) {
+LateParents link_parents(Store& st, OutFile* newanimped) {
+  LateParents late;
   const int32_t rows = st.nrec;
   int32_t nnew = 0;
   std::string line;
@@ -36,6 +37,10 @@ void link_parents(Store& st, OutFile* newanimped) {
                 .text(st.animid(p))
                 .text(" in pedigree.file"));
         st.set_parent(j, r, 0);
+        if (late.count++ == 0) {
+          late.child = r;
+          late.parent = p;
+        }
       }
     }
   }
@@ -43,6 +48,7 @@ void link_parents(Store& st, OutFile* newanimped) {
     say_empty();
     say(FreeLine().num(nnew).text(" new animal pedigrees"));
   }
+  return late;
 }
 
 void build_progeny_lists(Store& st) {

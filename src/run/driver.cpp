@@ -1,4 +1,5 @@
 #include "run/driver.h"
+#include "run/checks.h"
 
 #include <omp.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "store/nhash.h"
 #include "store/store.h"
 #include "base/tablesize.h"
+#include "base/threads.h"
 #include "text/console.h"
 #include "base/fail.h"
 #include "text/outfile.h"
@@ -87,14 +89,18 @@ void choose_threads(int argc, char** argv, int& maxthreads) {
     say_empty();
     nthreads = std::min(want, maxthreads);
   }
-  omp_set_num_threads(nthreads);
+  // The console names the count asked for; a machine that cannot start that many
+  // threads runs with fewer (said on standard error), with the same output.
+  omp_set_num_threads(usable_threads(nthreads));
   say(FreeLine().text("Maximum number of processors set to   ").num(nthreads));
   say_empty();
 }
 
 // Opens the inputs of every run and the two reports.
-void open_files(RunFiles& f) {
+void open_files(RunFiles& f, Checks& checks) {
   if (!file_exists("../pedigrees.txt")) fail(30, " File ../pedigrees.txt is missing");
+  const std::vector<std::string> missing =
+      missing_inputs({"pedigree.file", "hap.list", "hap.Xseg", "hap.found", "hap.filled"});
   f.pedfile.open_or_create("pedigree.file");
   f.pedpriors.open_or_create("pedigree.priors");
   f.clonekeys.open_or_create("clone.keys");
@@ -105,6 +111,7 @@ void open_files(RunFiles& f) {
   f.hapxseg.open_or_create("hap.Xseg");
   f.best.open("bestmatches");
   f.extra.open("bestmatchesEXTRA");
+  check_missing(checks, missing);
 }
 
 // Counts the pedigree files' records and creates the pedigree tables; with records
@@ -140,7 +147,7 @@ bool size_pedigree(Store& st, RunFiles& f) {
 }
 
 // The phases from reading the pedigree files to the population marks.
-void pedigree_phases(Store& st, RunFiles& f, bool priors) {
+void pedigree_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
   say_empty();
   say_text("Initialization");
   say_empty();
@@ -162,13 +169,14 @@ void pedigree_phases(Store& st, RunFiles& f, bool priors) {
 
   say_text("Hash parents and write all new pedigree animals");
   say_empty();
-  link_parents(st, priors ? &f.newanimped : nullptr);
+  const LateParents late = link_parents(st, priors ? &f.newanimped : nullptr);
   build_progeny_lists(st);
   mark_population(st, f.pedigrees);
+  check_pedigree(checks, st, late);
 }
 
 // The phases from the haplotype list to the clone keys.
-void haplotype_phases(Store& st, RunFiles& f, bool priors) {
+void haplotype_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
   say_empty();
 
   say_text("Read haplotype list");
@@ -184,7 +192,8 @@ void haplotype_phases(Store& st, RunFiles& f, bool priors) {
 
   say_text("Read hap.filled");
   say_empty();
-  read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
+  const int32_t filled = read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
+  check_filled(checks, st, filled);
 
   write_report_header(f.best);
   write_report_header(f.extra);
@@ -199,13 +208,15 @@ void haplotype_phases(Store& st, RunFiles& f, bool priors) {
 }
 
 // The search over every genotyped animal, its closing lines, and the files finished.
-void search_phase(Store& st, RunFiles& f, int maxthreads, float cpu_start) {
+void search_phase(Store& st, RunFiles& f, int maxthreads, float cpu_start, Checks& checks) {
   say_wall_time();
   say_empty();
   say_text("Start threaded loop");
   say_empty();
   int32_t nsearched = 0;
-  run_search(st, f.best, f.extra, nsearched);
+  CheckTally tally;
+  run_search(st, f.best, f.extra, nsearched, tally);
+  check_rejections(checks, tally);
 
   say(FreeLine().num(nsearched).text(" records searched for MGS/MGGS"));
   say_empty();
@@ -248,16 +259,17 @@ int run(int argc, char** argv, bool refscan) {
   static RunFiles files;  // lives until the process ends, like every table
   static Store store;
   store.refscan = refscan;
-  open_files(files);
+  Checks checks;
+  open_files(files, checks);
   const bool priors = size_pedigree(store, files);
-  pedigree_phases(store, files, priors);
-  haplotype_phases(store, files, priors);
-  search_phase(store, files, maxthreads, cpu_start);
+  pedigree_phases(store, files, priors, checks);
+  haplotype_phases(store, files, priors, checks);
+  search_phase(store, files, maxthreads, cpu_start, checks);
   check_stdout();
   commit_reports();
   say_text("Program tavrel completed normally");
   check_stdout();
-  return 0;
+  return finish_checks(checks);
 }
 
 }  // namespace tav

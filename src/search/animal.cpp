@@ -39,6 +39,8 @@ bool search_animal(Ctx& c, int32_t gi) {
   check_dam(c);
   check_sire(c);
   Anim& a = c.a;
+  c.out.damcheck = static_cast<int8_t>(a.verdict.damstatus);
+  c.out.sirecheck = static_cast<int8_t>(a.verdict.sirestatus);
   if (a.verdict.damstatus == 1) {
     sibs_through_dam(c);
     const int32_t sire = a.rec.sire;

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fail.h"
 #include "base/tablesize.h"
+#include "base/threads.h"
 #include "search/fast/fast.h"
 #include "search/report.h"
 #include "search/search.h"
@@ -29,13 +31,14 @@ namespace tav {
 
 namespace {
 
-// Progress of a long search on standard error, when it is a terminal: animals
-// committed of ngeno, rate and time left, at most four times a second, erased at
-// the end. Nothing is written when standard error is not a terminal.
+// Progress of a long search on standard error, when it is a terminal of its own:
+// animals committed of ngeno, rate and time left, at most four times a second,
+// erased at the end. Nothing is written when standard error is not a terminal, or
+// is the terminal that shows the verdict lines (the line would land among them).
 class Progress {
  public:
   explicit Progress(int32_t total)
-      : total_(total), on_(::isatty(2) == 1), start_(Clock::now()), last_(start_) {}
+      : total_(total), on_(::isatty(2) == 1 && !same_output()), start_(Clock::now()), last_(start_) {}
   void update(int32_t done) {
     if (!on_) return;
     const auto now = Clock::now();
@@ -67,6 +70,7 @@ struct Committer {
   OutFile& best;
   OutFile& extra;
   int32_t& nsearched;
+  CheckTally& tally;
   int32_t window;
   std::vector<Out> ring;
   std::vector<std::atomic<int8_t>> done;  // per slot: 0 pending, 1 searched, 2 skipped
@@ -77,9 +81,18 @@ struct Committer {
   std::condition_variable room;
   Progress progress;
 
-  Committer(OutFile& b, OutFile& e, int32_t& ns, int32_t w, int32_t total)
-      : best(b), extra(e), nsearched(ns), window(w), ring(static_cast<size_t>(w)), done(static_cast<size_t>(w)),
+  Committer(OutFile& b, OutFile& e, int32_t& ns, CheckTally& t, int32_t w, int32_t total)
+      : best(b), extra(e), nsearched(ns), tally(t), window(w), ring(static_cast<size_t>(w)), done(static_cast<size_t>(w)),
         progress(total) {}
+
+  void count_checks(const Out& o) {
+    tally.sires += o.sirecheck != 0;
+    tally.sires_rejected += o.sirecheck < 0;
+    tally.dams += o.damcheck != 0;
+    tally.dams_rejected += o.damcheck < 0;
+    tally.both += o.sirecheck != 0 && o.damcheck != 0;
+    tally.both_rejected += o.sirecheck < 0 && o.damcheck < 0;
+  }
 
   Out& slot(int32_t gi) { return ring[static_cast<size_t>(gi % window)]; }
   std::atomic<int8_t>& done_of(int32_t gi) { return done[static_cast<size_t>(gi % window)]; }
@@ -109,6 +122,7 @@ struct Committer {
         Out& o = slot(at);
         if (v == 1) {
           ++nsearched;
+          count_checks(o);
           best.write(o.best);
           extra.write(o.extra);
           if (!o.con.empty()) std::fwrite(o.con.data(), 1, o.con.size(), stdout);
@@ -132,13 +146,13 @@ struct Committer {
 
 void write_report_header(OutFile& f) { f.write(kReportHeader); }
 
-void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearched) {
+void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearched, CheckTally& tally) {
   const int32_t ngeno = st.ngeno;
   if (ngeno <= 0) return;
   const int32_t n = std::max(st.xseg - 1, 0);
   const int32_t nseg = std::max({st.segs, n, 1});
   const bool priors = st.npriors >= 1;
-  const int nthreads = std::max(omp_get_max_threads(), 1);
+  const int nthreads = usable_threads(std::max(omp_get_max_threads(), 1));
   // Every allocation of the search happens here, before the threads start: a table
   // that cannot be created ends the run with a message, never inside a thread.
   const uint64_t run16 = static_cast<uint64_t>(padded_run(nseg));
@@ -179,22 +193,36 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   // one of two processors: 20 to 120 waits, 50 to 340 ms, in a run of 80,000
   // animals; none with 256). The ring's slots keep their buffers, under a kilobyte
   // each (0.3 MB more at the peak with two threads than with 64).
-  Committer com(best, extra, nsearched, 256 * nthreads, ngeno);
+  Committer com(best, extra, nsearched, tally, 256 * nthreads, ngeno);
   std::atomic<int32_t> counter{1};
+  std::atomic<bool> short_of_memory{false};
 
 #pragma omp parallel num_threads(nthreads)
   {
     Work& w = works[static_cast<size_t>(omp_get_thread_num())];
     Anim a;
-    for (;;) {
+    while (!short_of_memory.load(std::memory_order_relaxed)) {
       const int32_t gi = counter.fetch_add(1, std::memory_order_relaxed);
       if (gi > ngeno) break;
       com.wait_for_room(gi);
       Out& out = com.slot(gi);
       Ctx c{st, w, a, out, n, priors, st.refscan ? nullptr : &rows};
-      const bool searched = search_animal(c, gi);
+      // An animal's lines grow while it is searched; memory that runs out there ends
+      // the run after the team, never inside it. The animal is handed in all the same,
+      // so that no thread waits for it.
+      bool searched = false;
+      try {
+        searched = search_animal(c, gi);
+      } catch (const std::bad_alloc&) {
+        short_of_memory.store(true);
+        out.clear();
+      }
       com.finish(gi, searched);
     }
+  }
+  if (short_of_memory.load()) {
+    std::fflush(stdout);
+    out_of_memory("lines of the search");
   }
 }
 

@@ -55,10 +55,13 @@ struct Work {
 // output, committed whole and in genotyped-index order by the search loop.
 struct Out {
   std::string best, extra, con;
+  // The recorded dam's and sire's checks: 1 accepted, -1 rejected, 0 not checked.
+  int8_t damcheck = 0, sirecheck = 0;
   void clear() {
     best.clear();
     extra.clear();
     con.clear();
+    damcheck = sirecheck = 0;
   }
 };
 

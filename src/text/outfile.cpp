@@ -1,6 +1,9 @@
 #include "text/outfile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -19,8 +22,22 @@ OutFile::~OutFile() {
 
 void OutFile::open(const std::string& path) {
   name_ = path;
-  std::string temp = temp_name(path);
-  if (!add_output(path, temp)) temp = path;
+  // A regular file (or a link to one: the file it names) is written under a
+  // temporary name and put in place at the end; anything else (a terminal, a pipe,
+  // /dev/null) is written directly.
+  std::string target = path, temp = path;
+  struct stat sb {};
+  const bool exists = ::stat(path.c_str(), &sb) == 0;
+  if (!exists || S_ISREG(sb.st_mode)) {
+    if (exists) {
+      if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
+    }
+    temp = temp_name(target);
+    if (!add_output(target, temp)) temp = path;
+  }
   f_ = std::fopen(temp.c_str(), "w");
   if (f_ == nullptr) {
     fail(kExitWrite, " tavrel: cannot create " + temp + ": " + std::strerror(errno));

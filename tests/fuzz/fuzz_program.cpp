@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       extra.open("/dev/null");
     }
     int32_t nsearched = 0;
-    tav::run_search(st, best, extra, nsearched);
+    tav::CheckTally tally;
+    tav::run_search(st, best, extra, nsearched, tally);
   } catch (const tavfuzz::RunEnded&) {
   }
   return 0;
