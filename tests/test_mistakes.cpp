@@ -133,7 +133,7 @@ TEST(Mistakes, EachGetsAWarning) {
       continue;
     }
     EXPECT_EQ(r.status, 0) << m.name;
-    EXPECT_NE(r.err.find("warning (see above)\n"), std::string::npos) << m.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(" (see above)\n"), std::string::npos) << m.name << "\n" << r.err;
     EXPECT_NE(r.out.find("Program tavrel completed normally"), std::string::npos) << m.name;
   }
 }

@@ -68,7 +68,8 @@ void check_sexes(Checks& c, const Store& st) {
     c.warn(num(other) + " of " + num(st.nrec) + " pedigree records have a sex code other than M or F (" + codes +
            "): tavrel takes only M (male) and F (female); coded 1/2 or m/f, no sire or dam is found for them");
   }
-  if (st.nrec > 0 && other == 0 && (males == 0 || females == 0)) {
+  // A short list of bulls alone is plausible; a herd book of one sex is not.
+  if (st.nrec >= 20 && other == 0 && (males == 0 || females == 0)) {
     c.warn(std::string("the pedigree holds no ") + (males == 0 ? "males" : "females") + " (" + num(males) +
            " M, " + num(females) + " F): is the sex column right?");
   }
