@@ -184,10 +184,15 @@ TEST(Repair, BadInputEndsAsTavrelEnds) {
   EXPECT_EQ(m.run("--passes 0 .", TAVREL_REPAIR).status, 30);
 }
 
-// Dams without haplotypes: DX (61), whose genotyped progeny P1 and P2 both carry on
-// 30 of 40 segments a haplotype of the bull M (51), and DY (62), whose progeny
-// point at M and at M2 (52). tavrel adds M as the grandsire of P1 and P2 and so
-// DX gets M as her sire; DY's proposals disagree and she keeps none.
+// Dams without haplotypes: DX (61), whose genotyped progeny P1 and P2 (sire T,
+// genotyped, so their maternal haplotypes are known on all 40 segments) each carry
+// on 30 of 40 segments a haplotype of the bull M (51), and DY (62), whose progeny
+// point at M and at M2 (52) on 30 segments each. The maternal haplotypes of all
+// four are carried by M on 30 + 30 + 30 = 90, by M2 on 30 and by P2 (a male too) on
+// 20 + 40 + 20 = 80 of 160: by one male of the four in 200 / 640 = 0.3125. A right
+// sire is set at 0.5 + 0.3125 / 2 = 0.65625, a relative at 0.484375, the cut midway
+// at 0.5703. M shares 60 of DX's 80 (0.75) and is adopted; over DY's 80, M and M2
+// share 30 each (0.375) and neither is.
 TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
   WorkDir d("repair-mgs");
   Pop p;
@@ -216,10 +221,19 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
   EXPECT_EQ(dxs->second[3], "51");
   EXPECT_EQ(dxs->second[4], "added");
   EXPECT_EQ(dxs->second[5], "1");
-  EXPECT_EQ(dxs->second[14], "grandsire of 2 genotyped progeny, all agree");
+  EXPECT_EQ(dxs->second[9], "0.250");  // opposing: 20 of 80
+  EXPECT_EQ(dxs->second[10], "0.750");
+  EXPECT_EQ(dxs->second[14], "the candidate shares the maternal haplotype on 0.750 of 80 segments of 2 genotyped progeny");
   EXPECT_EQ(c.count({"62", "sire"}), 0u);
   EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], "F 61 51 0 19950101 DX");
-  EXPECT_NE(r.out.find("grandsire passes: 2 runs of tavrel"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("right sire shares 0.656 of the maternal haplotypes, a relative 0.484, any male 0.312"),
+            std::string::npos)
+      << r.out;
+  // tavrel's own passes on top find nothing more, and leave no scratch directory.
+  const RunResult t = d.run("--threads 1 --passes 2 .", TAVREL_REPAIR);
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_NE(t.out.find("grandsire passes: 1 run of tavrel"), std::string::npos) << t.out;
+  EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], "F 61 51 0 19950101 DX");
   EXPECT_FALSE(d.exists("repair.scratch"));
 }
 

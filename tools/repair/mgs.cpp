@@ -145,7 +145,7 @@ bool mgs_passes(const Population& p, Suggested& s, std::vector<Decision>& ds, co
     }
     ++runs;
     const std::vector<Verdict> v = read_verdicts((fs::path(o.scratch) / "work" / "bestmatches").string());
-    std::vector<Decision> add = mgs_adoptions(p, s, v, o, pass);
+    std::vector<Decision> add = mgs_adoptions(p, s, v, o, pass + 1);
     if (add.empty()) break;
     apply_decisions(add, s);
     for (Decision& d : add) ds.push_back(std::move(d));

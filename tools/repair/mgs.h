@@ -17,7 +17,7 @@
 namespace trep {
 
 struct MgsOptions {
-  int passes = 3;          // at most this many runs of tavrel; 0 = none
+  int passes = 0;          // at most this many runs of tavrel; 0 = none
   int threads = 2;         // tavrel's thread count
   int min_votes = 2;       // proposals a dam needs
   int32_t gap_days = 1;    // the grandsire is born at least this long before the dam

@@ -9,8 +9,8 @@ const char kUsage[] =
     "Tests every genotyped animal's recorded sire and dam, and every genotyped animal of\n"
     "the right sex born before it, with a strict parent test: a parent shares a\n"
     "haplotype with its progeny on nearly every autosomal segment. The noise allowed is\n"
-    "fitted on the recorded parents. Then runs tavrel on the suggested pedigree to adopt\n"
-    "the sires of dams without haplotypes that their genotyped progeny agree on.\n"
+    "fitted on the recorded parents. Then the sire of every dam without haplotypes is\n"
+    "tested on the maternal haplotypes of her genotyped progeny.\n"
     "Reads tavrel's input files in WORKDIR (default .), and tavrel's reports there when\n"
     "present; writes WORKDIR/pedigree.suggested (pedigree.file with the parents\n"
     "changed) and WORKDIR/changes.tsv (one line per decision), and a summary.\n"
@@ -20,8 +20,11 @@ const char kUsage[] =
     "                     candidate adopted (default 0.03)\n"
     "  --tail P           chance that a right parent fails the test (default 1e-6)\n"
     "  --widen F          factor on the fitted noise (default 1.5)\n"
-    "  --passes N         at most N runs of tavrel for the grandsires (default 3; 0 none)\n"
-    "  --votes N          genotyped progeny that must propose a dam's sire (default 2)\n"
+    "  --sire-margin F    for a dam without haplotypes, the runner-up shares at least F\n"
+    "                     less of her progeny's maternal haplotypes (default 0.08)\n"
+    "  --passes N         then at most N runs of tavrel on the suggested pedigree, adopting\n"
+    "                     the sires of such dams that its verdicts add or fix (default 0)\n"
+    "  --votes N          progeny whose verdicts must propose a dam's sire (default 2)\n"
     "  --tavrel PATH      the tavrel program (default: the one beside tavrel-repair)\n"
     "  --scratch DIR      scratch directory of those runs (default WORKDIR/repair.scratch)\n"
     "  --keep-scratch     keep it afterwards\n"
@@ -51,7 +54,7 @@ bool parse_options(int argc, char** argv, Options& o, std::string& err) {
   tools::ParsedArgs a;
   if (!tools::parse_args(argc, argv,
                          {{"threads", true}, {"min-gap", true}, {"margin", true}, {"tail", true}, {"widen", true},
-                          {"passes", true}, {"votes", true}, {"tavrel", true}, {"scratch", true},
+                          {"sire-margin", true}, {"passes", true}, {"votes", true}, {"tavrel", true}, {"scratch", true},
                           {"keep-scratch", false}},
                          a, err)) {
     return false;
@@ -66,10 +69,12 @@ bool parse_options(int argc, char** argv, Options& o, std::string& err) {
       ok = to_int(v, 0, gap);
       o.scan.gap_days = gap;
       o.mgs.gap_days = gap;
+      o.grandsire.gap_days = gap;
     }
     if (name == "margin") ok = to_real(v, 0.0, 1.0, o.decide.margin);
     if (name == "tail") ok = to_real(v, 1e-300, 0.5, o.tail);
     if (name == "widen") ok = to_real(v, 1.0, 100.0, o.widen);
+    if (name == "sire-margin") ok = to_real(v, 0.0, 1.0, o.grandsire.margin);
     if (name == "passes") ok = to_int(v, 0, o.mgs.passes);
     if (name == "votes") ok = to_int(v, 1, o.mgs.min_votes);
     if (name == "tavrel") o.mgs.tavrel = v;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "repair/decide.h"
+#include "repair/grandsire.h"
 #include "repair/mgs.h"
 #include "repair/scan.h"
 
@@ -15,6 +16,7 @@ struct Options {
   double tail = 1e-6, widen = 1.5;
   ScanOptions scan;
   DecideOptions decide;
+  GrandsireOptions grandsire;
   MgsOptions mgs;
   bool help = false, version = false;
 };

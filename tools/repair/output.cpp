@@ -38,7 +38,10 @@ void share(tools::OutBuf& f, const Evidence& e, int32_t n) {
     return;
   }
   f.ch('\t').real(e.pc.known > 0 ? static_cast<double>(e.pc.opp) / e.pc.known : 1.0, 0, 3);
-  f.ch('\t').real(n > 0 ? static_cast<double>(e.pc.shared) / n : 0.0, 0, 3);
+  // Of the autosomal segments; of the segments compared when n is 0 (the
+  // maternal haplotypes of a dam's progeny).
+  const int32_t den = n > 0 ? n : e.pc.known;
+  f.ch('\t').real(den > 0 ? static_cast<double>(e.pc.shared) / den : 0.0, 0, 3);
 }
 
 bool finish(tools::OutBuf& f, const std::string& tmp, const std::string& path, std::string& err) {
@@ -105,11 +108,12 @@ bool write_changes(const std::string& path, const Population& p, const std::vect
     f.text(name_of(p, num(d.row), ids)).ch('\t').text(d.role == kSire ? "sire" : "dam");
     f.ch('\t').text(name_of(p, d.recorded, ids)).ch('\t').text(name_of(p, d.suggested, ids));
     f.ch('\t').text(action_name(d.action)).ch('\t').num(d.pass);
-    share(f, d.rec, p.n);
+    const int32_t n = d.pass > 0 ? 0 : p.n;
+    share(f, d.rec, n);
     f.ch('\t').text(d.cand.row > 0 ? name_of(p, num(d.cand.row), ids) : "-");
-    share(f, d.cand, p.n);
+    share(f, d.cand, n);
     f.ch('\t').text(d.runner.row > 0 ? name_of(p, num(d.runner.row), ids) : "-");
-    share(f, d.runner, p.n);
+    share(f, d.runner, n);
     f.ch('\t').text(d.note.empty() ? "-" : d.note).ch('\t').text(d.tavrel.empty() ? "-" : d.tavrel).ch('\n');
   }
   return finish(f, tmp, path, err);

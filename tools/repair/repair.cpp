@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "repair/grandsire.h"
 #include "repair/sets.h"
 #include "repair/output.h"
 #include "repair/verdicts.h"
@@ -31,8 +32,8 @@ void quote_tavrel(const Population& p, const std::string& dir, std::vector<Decis
   }
 }
 
-void summary(std::FILE* out, const Population& p, const Calibration& cal, const std::vector<Decision>& ds, int runs,
-             int passes) {
+void summary(std::FILE* out, const Population& p, const Calibration& cal, const GrandsireFit& gfit,
+             const std::vector<Decision>& ds, int runs, int passes) {
   int64_t tested = 0;
   for (int32_t g = 1; g <= p.st.ngeno; ++g) {
     const int32_t r = p.st.grow[static_cast<size_t>(g)];
@@ -41,6 +42,7 @@ void summary(std::FILE* out, const Population& p, const Calibration& cal, const 
   std::fprintf(out, "tavrel-repair: %lld genotyped animals tested on %d autosomal segments\n",
                static_cast<long long>(tested), p.n);
   std::fputs(describe(cal).c_str(), out);
+  std::fputs(describe(gfit).c_str(), out);
   int64_t c[3][5] = {};
   for (const Decision& d : ds) ++c[d.pass > 0 ? 2 : d.role][static_cast<int>(d.action)];
   std::fprintf(out, "%-28s %9s %9s %9s %9s %9s\n", "", "confirmed", "rejected", "replaced", "added", "ambiguous");
@@ -50,7 +52,9 @@ void summary(std::FILE* out, const Population& p, const Calibration& cal, const 
                  static_cast<long long>(c[k][1]), static_cast<long long>(c[k][2]), static_cast<long long>(c[k][3]),
                  static_cast<long long>(c[k][4]));
   }
-  std::fprintf(out, "grandsire passes: %d run%s of tavrel (at most %d)\n", runs, runs == 1 ? "" : "s", passes);
+  if (passes > 0) {
+    std::fprintf(out, "grandsire passes: %d run%s of tavrel (at most %d)\n", runs, runs == 1 ? "" : "s", passes);
+  }
 }
 
 }  // namespace
@@ -74,7 +78,6 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   ScanOptions so = o.scan;
   so.progress = progress;
   scan_candidates(p, sets, cal, so, figs);
-  sets[kSire] = SexSets{};
   sets[kDam] = SexSets{};
   std::vector<Decision> ds = decide_all(p, cal, figs, o.decide);
   quote_tavrel(p, o.workdir, ds);
@@ -83,6 +86,13 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   const double t_test = seconds_since(t1);
 
   const auto t2 = std::chrono::steady_clock::now();
+  GrandsireOptions go = o.grandsire;
+  go.progress = progress;
+  GrandsireFit gfit;
+  std::vector<Decision> gs = grandsire_test(p, sug, sets[kSire], go, gfit);
+  sets[kSire] = SexSets{};
+  apply_decisions(gs, sug);
+  for (Decision& d : gs) ds.push_back(std::move(d));
   MgsOptions mo = o.mgs;
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -107,7 +117,7 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
     std::fprintf(stderr, "tavrel-repair: %s\n", err.c_str());
     return kExitWrite;
   }
-  summary(out, p, cal, ds, runs, o.mgs.passes);
+  summary(out, p, cal, gfit, ds, runs, o.mgs.passes);
   std::fprintf(out, "wrote %spedigree.suggested and %schanges.tsv\n", dir.c_str(), dir.c_str());
   std::fprintf(out, "time (s): reading %.2f, strict test %.2f, grandsire passes %.2f, total %.2f, %d threads\n", t_load,
                t_test, t_mgs, seconds_since(t0), threads);

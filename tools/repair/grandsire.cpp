@@ -1,0 +1,352 @@
+#include "repair/grandsire.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "repair/pairs.h"
+#include "repair/scan.h"
+
+namespace trep {
+
+namespace {
+
+// One maternal haplotype seen on a segment: v, or either of v and w where the
+// progeny's sire cannot tell them apart (w = 0 when v is certain).
+struct Seen {
+  int32_t k = 0, v = 0, w = 0;
+};
+
+struct Pool {
+  int32_t dam = 0;               // row
+  std::vector<int32_t> progeny;  // genotyped indexes
+};
+
+// Rows of the dams without haplotypes in pedigree.file and their genotyped progeny
+// under the suggested pedigree, in row order.
+std::vector<Pool> dam_pools(const Population& p, const Suggested& s) {
+  const tav::Store& st = p.st;
+  std::vector<std::pair<int32_t, int32_t>> pairs;  // (dam row, progeny g)
+  for (int32_t a = 1; a <= st.nfile; ++a) {
+    const int32_t g = st.genoidx(a);
+    if (g <= 0) continue;
+    const int32_t d = p.row_of(s.parent[kDam][static_cast<size_t>(a)]);
+    if (d <= 0 || d > st.nfile || d == a || st.genoidx(d) > 0 || !p.female(d)) continue;
+    pairs.emplace_back(d, g);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<Pool> pools;
+  for (const auto& [d, g] : pairs) {
+    if (pools.empty() || pools.back().dam != d) pools.push_back(Pool{d, {}});
+    pools.back().progeny.push_back(g);
+  }
+  return pools;
+}
+
+// The maternal haplotypes of progeny row a (genotyped index g): on each segment the
+// number not shared with its sire when the sire has haplotypes, else either number.
+void maternal(const Population& p, const Suggested& s, int32_t a, int32_t g, std::vector<Seen>& out) {
+  const tav::Store& st = p.st;
+  const int32_t sr = p.row_of(s.parent[kSire][static_cast<size_t>(a)]);
+  const int32_t sg = sr > 0 ? st.genoidx(sr) : 0;
+  for (int32_t k = 0; k < p.n; ++k) {
+    const int32_t x = hapnum(st, g, 1, k), y = hapnum(st, g, 2, k);
+    if (x == 0 || y == 0) continue;
+    if (x == y) {
+      out.push_back({k, x, 0});
+      continue;
+    }
+    const int32_t u = sg > 0 ? hapnum(st, sg, 1, k) : 0, v = sg > 0 ? hapnum(st, sg, 2, k) : 0;
+    const bool xs = u != 0 && v != 0 && (x == u || x == v), ys = u != 0 && v != 0 && (y == u || y == v);
+    if (xs != ys) {
+      out.push_back({k, xs ? y : x, 0});
+    } else {
+      out.push_back({k, x, y});
+    }
+  }
+}
+
+struct Share {
+  int32_t g = 0;       // the candidate's genotyped index
+  int32_t known = 0;   // maternal haplotypes (certain ones) compared
+  int32_t shared = 0;  // those the candidate carries
+  double share() const { return known > 0 ? static_cast<double>(shared) / known : 0.0; }
+};
+
+Share score(const tav::Store& st, int32_t c, const std::vector<Seen>& seen) {
+  Share r;
+  r.g = c;
+  for (const Seen& e : seen) {
+    if (e.w != 0) continue;
+    const int32_t u = hapnum(st, c, 1, e.k), v = hapnum(st, c, 2, e.k);
+    if (u == 0 || v == 0) continue;
+    ++r.known;
+    r.shared += e.v == u || e.v == v;
+  }
+  return r;
+}
+
+// What the test finds for one dam.
+struct Found {
+  int32_t known = 0;         // certain maternal haplotypes
+  double chance = 0.0;       // sum over them of the share of males carrying it
+  Share rec;                 // the recorded sire, when it has haplotypes (g = 0 else)
+  Share top[3];              // the best candidates, best first, one per clone group
+};
+
+constexpr int32_t kSample = 150;  // rarest maternal haplotypes a first count runs on
+constexpr int32_t kFull = 20;     // candidates then counted in full
+
+struct Scratch {
+  std::vector<Seen> seen;
+  std::vector<std::pair<int32_t, int32_t>> rare;  // (carriers, index into seen)
+  std::vector<uint16_t> hits;
+  std::vector<int32_t> touched;
+};
+
+bool ahead(const Share& a, const Share& b) {
+  const int64_t l = static_cast<int64_t>(a.shared) * b.known, r = static_cast<int64_t>(b.shared) * a.known;
+  if (l != r) return l > r;
+  return a.known != b.known ? a.known > b.known : a.g < b.g;
+}
+
+void keep_top(const Population& p, Share (&top)[3], const Share& c) {
+  for (Share& t : top) {
+    if (t.g != 0 && p.group(t.g) == p.group(c.g)) {
+      if (ahead(c, t)) t = c;
+      std::sort(std::begin(top), std::end(top), [](const Share& a, const Share& b) {
+        return a.g != 0 && (b.g == 0 || ahead(a, b));
+      });
+      return;
+    }
+  }
+  if (top[2].g != 0 && !ahead(c, top[2])) return;
+  top[2] = c;
+  if (top[1].g == 0 || ahead(top[2], top[1])) std::swap(top[1], top[2]);
+  if (top[0].g == 0 || ahead(top[1], top[0])) std::swap(top[0], top[1]);
+}
+
+// The day the dam's sire must be born before: the dam's birth, else her first
+// progeny's; -1 when none is dated.
+int32_t reference_day(const Population& p, const Pool& pool) {
+  if (p.dated(pool.dam)) return p.day[static_cast<size_t>(pool.dam)];
+  int32_t first = -1;
+  for (int32_t g : pool.progeny) {
+    const int32_t d = p.day[static_cast<size_t>(p.st.grow[static_cast<size_t>(g)])];
+    if (d >= 0 && (first < 0 || d < first)) first = d;
+  }
+  return first;
+}
+
+void examine(const Population& p, const Suggested& s, const SexSets& males, const GrandsireOptions& o,
+             const Pool& pool, Scratch& w, Found& f) {
+  const tav::Store& st = p.st;
+  w.seen.clear();
+  for (int32_t g : pool.progeny) maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+  const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
+  if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.seen);
+  const int32_t ref = reference_day(p, pool);
+  const int32_t last = ref - std::max(o.gap_days, 1);
+  const int32_t upto = ref < 0 ? males.size()
+                               : static_cast<int32_t>(std::upper_bound(males.day.begin(), males.day.end(), last) -
+                                                      males.day.begin());
+  // The first count runs on the maternal haplotypes that the fewest males born
+  // before the dam carry (the dam's own descendants carry many of hers).
+  w.rare.clear();
+  const double nm = std::max(1, males.size());
+  for (size_t i = 0; i < w.seen.size(); ++i) {
+    const Seen& e = w.seen[i];
+    if (e.w != 0) continue;
+    const int64_t c = males.find(e.k, e.v);
+    ++f.known;
+    if (c < 0) continue;
+    f.chance += males.cnt[static_cast<size_t>(c)] / nm;
+    const int32_t* lo = males.lpos.data() + males.lat[static_cast<size_t>(c)];
+    const int32_t* hi = males.lpos.data() + males.lat[static_cast<size_t>(c) + 1];
+    const int32_t before = static_cast<int32_t>(std::lower_bound(lo, hi, upto) - lo);
+    if (before > 0) w.rare.emplace_back(before, static_cast<int32_t>(i));
+  }
+  if (w.rare.empty() || upto <= 0) return;
+  const size_t K = std::min<size_t>(w.rare.size(), kSample);
+  std::nth_element(w.rare.begin(), w.rare.begin() + static_cast<std::ptrdiff_t>(K - 1), w.rare.end());
+  if (w.hits.size() < static_cast<size_t>(males.size())) w.hits.assign(static_cast<size_t>(males.size()), 0);
+  w.touched.clear();
+  for (size_t i = 0; i < K; ++i) {
+    const Seen& e = w.seen[static_cast<size_t>(w.rare[i].second)];
+    const int64_t c = males.find(e.k, e.v);
+    const int32_t* pos = males.lpos.data() + males.lat[static_cast<size_t>(c)];
+    const int32_t* end = pos + w.rare[i].first;
+    for (; pos < end; ++pos) {
+      if (w.hits[static_cast<size_t>(*pos)]++ == 0) w.touched.push_back(*pos);
+    }
+  }
+  auto more = [&](int32_t a, int32_t b) { return w.hits[static_cast<size_t>(a)] > w.hits[static_cast<size_t>(b)]; };
+  const size_t T = std::min<size_t>(w.touched.size(), kFull);
+  if (T > 0) std::nth_element(w.touched.begin(), w.touched.begin() + static_cast<std::ptrdiff_t>(T - 1), w.touched.end(), more);
+  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(w.touched[i])], w.seen));
+  for (int32_t pos : w.touched) w.hits[static_cast<size_t>(pos)] = 0;
+}
+
+void fit_levels(const std::vector<Found>& found, const GrandsireOptions& o, GrandsireFit& fit) {
+  double chance = 0, known = 0;
+  for (const Found& f : found) {
+    chance += f.chance;
+    known += f.known;
+  }
+  fit.chance = known > 0 ? chance / known : 0.0;
+  fit.right = 0.5 + 0.5 * fit.chance;
+  fit.dams = 0;
+  for (const Found& f : found) fit.dams += f.rec.g > 0 && f.rec.known >= o.min_known;
+  // The recorded sires above the midpoint between a right sire and a relative are
+  // taken as right; their mean share and its spread (segments are inherited in
+  // runs, so the spread is wider than a count of independent segments gives).
+  for (int round = 0; round < 4; ++round) {
+    const double cut = (fit.right + fit.relative()) / 2;
+    double sh = 0, kn = 0;
+    int64_t n = 0;
+    for (const Found& f : found) {
+      if (f.rec.g <= 0 || f.rec.known < o.min_known || f.rec.share() < cut) continue;
+      sh += f.rec.shared;
+      kn += f.rec.known;
+      ++n;
+    }
+    if (n < 20) break;
+    fit.right = sh / kn;
+    fit.fitted = n;
+  }
+}
+
+Evidence evidence(const Population& p, const Share& sh) {
+  Evidence e;
+  if (sh.g <= 0) return e;
+  e.row = p.st.grow[static_cast<size_t>(sh.g)];
+  e.scored = true;
+  e.pc.known = sh.known;
+  e.pc.shared = sh.shared;
+  e.pc.opp = sh.known - sh.shared;
+  return e;
+}
+
+// The row to adopt for the best candidate: the key animal of its clone group when
+// listed, male and born before the dam's reference day.
+int32_t adopt_row(const Population& p, const Share& best, int32_t ref) {
+  const int32_t r = p.st.grow[static_cast<size_t>(best.g)];
+  const int32_t kr = p.row_of(p.group(best.g));
+  if (kr > 0 && kr != r && !p.female(kr) && p.dated(kr) && p.day[static_cast<size_t>(kr)] < ref) return kr;
+  return r;
+}
+
+// The best two candidates, leaving out the sire of the dam's recorded dam.
+void ranked(const Population& p, const Found& f, int32_t dam, Share& best, Share& runner) {
+  const int32_t dd = p.st.parent(2, dam);
+  const int32_t mgs = dd > 0 ? p.st.parent(1, dd) : 0;
+  best = runner = Share{};
+  for (const Share& t : f.top) {
+    if (t.g == 0 || (mgs > 0 && p.st.grow[static_cast<size_t>(t.g)] == mgs)) continue;
+    (best.g == 0 ? best : runner) = t;
+    if (runner.g != 0) break;
+  }
+}
+
+// The decision for one dam; false when there is nothing to say.
+bool decide_dam(const Population& p, const Pool& pool, const Found& f, const GrandsireFit& fit,
+                const GrandsireOptions& o, Decision& d) {
+  const tav::Store& st = p.st;
+  d.row = pool.dam;
+  d.role = kSire;
+  d.pass = 1;
+  d.recorded = p.recnum[kSire][static_cast<size_t>(pool.dam)];
+  d.suggested = d.recorded;
+  d.rec = evidence(p, f.rec);
+  const int32_t min_known = o.min_known > 0 ? o.min_known : std::max(1, p.n / 2);
+  char note[160];
+  auto describe_share = [&](const char* what, const Share& sh) {
+    std::snprintf(note, sizeof note, "%s the maternal haplotype on %.3f of %d segments of %zu genotyped progeny", what,
+                  sh.share(), sh.known, pool.progeny.size());
+    d.note = note;
+  };
+  const int32_t rr = p.row_of(d.recorded);
+  if (d.recorded != 0 && (rr <= 0 || st.genoidx(rr) <= 0)) return false;  // kept: nothing to test him on
+  if (f.rec.g > 0) {
+    if (f.rec.known < min_known) return false;
+    if (f.rec.share() >= fit.relative()) {
+      d.action = Action::confirmed;
+      describe_share("shares", f.rec);
+      return true;
+    }
+  }
+  Share best, runner;
+  ranked(p, f, pool.dam, best, runner);
+  if (best.g == 0 || best.known < min_known || best.share() < fit.cut()) return false;
+  d.cand = evidence(p, best);
+  d.runner = evidence(p, runner);
+  const int32_t ref = reference_day(p, pool);
+  const int32_t br = st.grow[static_cast<size_t>(best.g)];
+  d.action = Action::ambiguous;
+  if (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < o.margin) {
+    d.note = "runner-up within the margin";
+  } else if (ref < 0 || !p.dated(br)) {
+    d.note = "birth order unknown";
+  } else {
+    d.action = d.recorded == 0 ? Action::added : Action::replaced;
+    d.suggested = p.num[static_cast<size_t>(adopt_row(p, best, ref))];
+    describe_share("the candidate shares", best);
+  }
+  if (d.action == Action::ambiguous && f.rec.g > 0) d.suggested = d.recorded;
+  return true;
+}
+
+void dump(const Population& p, const std::vector<Pool>& pools, const std::vector<Found>& found) {
+  const char* path = std::getenv("TAVREL_REPAIR_GSDUMP");
+  if (path == nullptr) return;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return;
+  auto num = [&](const Share& s) { return s.g > 0 ? p.num[static_cast<size_t>(p.st.grow[static_cast<size_t>(s.g)])] : 0; };
+  for (size_t i = 0; i < pools.size(); ++i) {
+    const Found& x = found[i];
+    std::fprintf(f, "%d %zu %d %.4f %d %d %d", p.num[static_cast<size_t>(pools[i].dam)], pools[i].progeny.size(),
+                 x.known, x.known ? x.chance / x.known : 0.0, num(x.rec), x.rec.known, x.rec.shared);
+    for (const Share& t : x.top) std::fprintf(f, " %d %d %d", num(t), t.known, t.shared);
+    std::fputc('\n', f);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, const SexSets& males,
+                                     const GrandsireOptions& o, GrandsireFit& fit) {
+  const std::vector<Pool> pools = dam_pools(p, s);
+  std::vector<Found> found(pools.size());
+  const int64_t np = static_cast<int64_t>(pools.size());
+#pragma omp parallel
+  {
+    Scratch w;
+#pragma omp for schedule(dynamic, 16)
+    for (int64_t i = 0; i < np; ++i) {
+      examine(p, s, males, o, pools[static_cast<size_t>(i)], w, found[static_cast<size_t>(i)]);
+    }
+  }
+  dump(p, pools, found);
+  fit_levels(found, o, fit);
+  std::vector<Decision> out;
+  for (size_t i = 0; i < pools.size(); ++i) {
+    Decision d;
+    if (decide_dam(p, pools[i], found[i], fit, o, d)) out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::string describe(const GrandsireFit& f) {
+  char b[256];
+  std::snprintf(b, sizeof b,
+                "sires of dams without haplotypes: %lld dams with a recorded sire with haplotypes, %lld fitted: "
+                "right sire shares %.3f of the maternal haplotypes, a relative %.3f, any male %.3f\n",
+                static_cast<long long>(f.dams), static_cast<long long>(f.fitted), f.right, f.relative(), f.chance);
+  return b;
+}
+
+}  // namespace trep

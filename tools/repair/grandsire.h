@@ -1,0 +1,55 @@
+// Sires of dams without haplotypes, tested directly on the dam's genotyped progeny.
+// Each progeny carries on every segment one haplotype of its dam; where its sire has
+// haplotypes, the one it does not share with the sire is that maternal haplotype.
+// The dam's sire carries her paternal haplotype on every segment, and each progeny
+// inherited that one with chance 1/2, so over the dam's progeny the right sire
+// shares about half of the maternal haplotypes; his sire, sons and brothers share a
+// quarter, others only what the haplotype frequencies give. The level of a right
+// sire is fitted on the dams whose recorded sire has haplotypes (most are right).
+// A candidate is adopted when it shares more than the midpoint between that level
+// and a relative's, stands clearly above the runner-up, is born before the dam and
+// is not the sire of her recorded dam (who shares her maternal haplotype). A
+// recorded sire without haplotypes is kept: his own sire, sons and brothers pass
+// this test as often as he would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "repair/decide.h"
+#include "repair/output.h"
+#include "repair/population.h"
+#include "repair/sets.h"
+
+namespace trep {
+
+struct GrandsireOptions {
+  int32_t gap_days = 1;     // the sire is born at least this long before the dam
+  double margin = 0.08;     // the runner-up's share is at least this much lower
+  int32_t min_known = 0;    // maternal haplotypes compared, at least (0: half the segments)
+  bool progress = false;
+};
+
+// The fitted levels: the share of a right sire (mean over the dams whose recorded
+// sire has haplotypes and shares more than a relative would), and the share that
+// any male carries by chance.
+struct GrandsireFit {
+  int64_t dams = 0, fitted = 0;
+  double right = 0.5, chance = 0.0;
+  // The share a relative one generation from the right sire reaches on average.
+  double relative() const { return (right + chance) / 2; }
+  // The share a candidate must exceed: midway between a relative and a right sire.
+  double cut() const { return (right + relative()) / 2; }
+};
+
+// Decides the sire of every dam of pedigree.file without haplotypes that has
+// genotyped progeny in the suggested pedigree `s`, from the males of `males`.
+// Returns one decision per dam whose sire is added, replaced or ambiguous (pass 1),
+// with the fit in `fit`.
+std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, const SexSets& males,
+                                     const GrandsireOptions& o, GrandsireFit& fit);
+
+std::string describe(const GrandsireFit& f);
+
+}  // namespace trep
