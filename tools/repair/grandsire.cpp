@@ -239,6 +239,10 @@ int32_t adopt_row(const Population& p, const Share& best, int32_t ref) {
   return r;
 }
 
+// The margin over the runner-up that replaces a recorded sire without haplotypes,
+// as a multiple of the margin.
+constexpr double kUntestedMargin = 2.5;
+
 // The best two candidates, leaving out the sire of the dam's recorded dam.
 void ranked(const Population& p, const Found& f, int32_t dam, Share& best, Share& runner) {
   const int32_t dd = p.st.parent(2, dam);
@@ -268,8 +272,11 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
                   sh.share(), sh.known, pool.progeny.size());
     d.note = note;
   };
+  // A recorded sire without haplotypes cannot be tested: another is put in his
+  // place only when the runner-up stands far behind (his relatives pass as well).
   const int32_t rr = p.row_of(d.recorded);
-  if (d.recorded != 0 && (rr <= 0 || st.genoidx(rr) <= 0)) return false;  // kept: nothing to test him on
+  const bool untested = d.recorded != 0 && (rr <= 0 || st.genoidx(rr) <= 0);
+  const double margin = untested ? kUntestedMargin * o.margin : o.margin;
   if (f.rec.g > 0) {
     if (f.rec.known < min_known) return false;
     if (f.rec.share() >= fit.relative()) {
@@ -286,7 +293,8 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
   const int32_t ref = reference_day(p, pool);
   const int32_t br = st.grow[static_cast<size_t>(best.g)];
   d.action = Action::ambiguous;
-  if (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < o.margin) {
+  if (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < margin) {
+    if (untested) return false;
     d.note = "runner-up within the margin";
   } else if (ref < 0 || !p.dated(br)) {
     d.note = "birth order unknown";

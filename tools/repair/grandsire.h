@@ -9,8 +9,8 @@
 // A candidate is adopted when it shares more than the midpoint between that level
 // and a relative's, stands clearly above the runner-up, is born before the dam and
 // is not the sire of her recorded dam (who shares her maternal haplotype). A
-// recorded sire without haplotypes is kept: his own sire, sons and brothers pass
-// this test as often as he would.
+// recorded sire without haplotypes is replaced only with a wider margin: his own
+// sire, sons and brothers reach the cut as well.
 #pragma once
 
 #include <cstdint>
