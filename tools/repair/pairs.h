@@ -6,6 +6,7 @@
 // to a half of them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "store/store.h"
@@ -18,6 +19,7 @@ struct PairCount {
   int32_t opp = 0;     // known segments where it shares none
   int32_t both = 0;    // segments where the candidate carries both of the animal's (different) numbers
   int32_t het = 0;     // known segments where the animal's two numbers differ
+  bool partial = false;  // the count stopped early, past its cap of opposing segments
 
   float opp_share() const { return known > 0 ? static_cast<float>(opp) / static_cast<float>(known) : 1.0f; }
 };
@@ -31,8 +33,10 @@ inline int32_t hapnum(const tav::Store& st, int32_t g, int pnt, int32_t k) {
 
 // Counts segments 1..n of genotyped indexes g (the animal) and c (the candidate). A
 // segment on which either animal has an unknown number (0) counts as shared when a
-// known number matches, and is otherwise left out.
-PairCount count_pair(const tav::Store& st, int32_t g, int32_t c, int32_t n);
+// known number matches, and is otherwise left out. With a cap, the count may stop
+// (partial) once the opposing segments exceed it: the shares counted so far then
+// stand for the whole.
+PairCount count_pair(const tav::Store& st, int32_t g, int32_t c, int32_t n, int32_t cap = INT32_MAX);
 
 // Whether the candidate looks like the animal's own clone or identical twin: it
 // carries both of the animal's numbers on nearly every segment where they differ,

@@ -77,6 +77,7 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   build_sets(p, true, sets[kDam]);
   ScanOptions so = o.scan;
   so.progress = progress;
+  so.margin = o.decide.margin;
   scan_candidates(p, sets, cal, so, figs);
   sets[kDam] = SexSets{};
   std::vector<Decision> ds = decide_all(p, cal, figs, o.decide);

@@ -14,7 +14,7 @@ namespace {
 
 // Segments counted beyond the bound of the test: a candidate must share a number
 // on this many of them at least.
-constexpr int32_t kMargin = 16;
+constexpr int32_t kMargin = 8;
 
 void insert(Cand (&top)[3], const Cand& c) {
   if (top[2].g != 0 && !better(c, top[2])) return;
@@ -28,6 +28,7 @@ struct Scratch {
   std::vector<std::pair<int64_t, int32_t>> segs;  // (carriers, segment)
   std::vector<uint16_t> hits;                     // by candidate position
   std::vector<int32_t> found;                     // positions that reached the count
+  std::vector<int32_t> touched;                   // positions counted at all
 };
 
 class Scanner {
@@ -72,7 +73,9 @@ class Scanner {
     const int32_t* end = s.lpos.data() + s.lat[static_cast<size_t>(c) + 1];
     uint16_t* hits = w.hits.data();
     for (; pos < end && *pos < upto; ++pos) {
-      if (++hits[*pos] == need) w.found.push_back(*pos);
+      const uint16_t h = ++hits[*pos];
+      if (h == 1) w.touched.push_back(*pos);
+      if (h == need) w.found.push_back(*pos);
     }
   }
 
@@ -96,6 +99,7 @@ class Scanner {
     const int32_t need = std::max(1, K - bound);
     if (w.hits.size() < static_cast<size_t>(s.size())) w.hits.assign(static_cast<size_t>(s.size()), 0);
     w.found.clear();
+    w.touched.clear();
     for (int32_t i = 0; i < K; ++i) {
       const int32_t k = w.segs[static_cast<size_t>(i)].second;
       const int32_t x = hapnum(st_, g, 1, k), y = hapnum(st_, g, 2, k);
@@ -104,19 +108,35 @@ class Scanner {
       // stricter one.
       if (y != x) add(s, k, y, upto, need, w);
     }
-    std::fill_n(w.hits.begin(), upto, uint16_t{0});
+    for (int32_t pos : w.touched) w.hits[static_cast<size_t>(pos)] = 0;
     Figures& f = figs_[static_cast<size_t>(g)];
-    for (int32_t pos : w.found) consider(g, r, s.g[static_cast<size_t>(pos)], f);
+    // Candidates far past the bound are counted only until that is plain; the
+    // best three are then counted in full for their figures.
+    const int32_t cap = cal_.allowed(true, known) + static_cast<int32_t>(o_.margin * known) + 1;
+    for (int32_t pos : w.found) consider(g, r, s.g[static_cast<size_t>(pos)], cap, f);
+    recount(g, f.top[s.female ? kDam : kSire]);
   }
 
-  void consider(int32_t g, int32_t r, int32_t c, Figures& f) const {
+  void recount(int32_t g, Cand (&top)[3]) const {
+    bool any = false;
+    for (Cand& c : top) {
+      if (c.g == 0 || !c.pc.partial) continue;
+      c.pc = count_pair(st_, g, c.g, p_.n);
+      any = true;
+    }
+    if (any) std::sort(std::begin(top), std::end(top), [](const Cand& a, const Cand& b) {
+      return a.g != 0 && (b.g == 0 || better(a, b));
+    });
+  }
+
+  void consider(int32_t g, int32_t r, int32_t c, int32_t cap, Figures& f) const {
     const int32_t rc = st_.grow[static_cast<size_t>(c)];
     if (rc <= 0 || c == g) return;
     Cand cand;
     if (!may_be_parent(p_, r, rc, o_.gap_days, cand.undated)) return;
     if (p_.group(c) == p_.group(g)) return;  // listed clones of the animal
     cand.g = c;
-    cand.pc = count_pair(st_, g, c, p_.n);
+    cand.pc = count_pair(st_, g, c, p_.n, cap);
     if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin
     insert(f.top[p_.female(rc) ? kDam : kSire], cand);
   }

@@ -40,6 +40,7 @@ std::vector<Observed> score_recorded(const Population& p, std::vector<Figures>& 
 
 struct ScanOptions {
   int32_t gap_days = 1;  // a candidate is born at least this many days before the animal
+  double margin = 0.03;  // the decisions' margin over the runner-up
   bool progress = false;
 };
 

@@ -57,6 +57,7 @@ void build_sets(const Population& p, bool female, SexSets& s) {
   s = SexSets{};
   const tav::Store& st = p.st;
   s.n = p.n;
+  s.female = female;
   std::vector<std::pair<int32_t, int32_t>> order;  // (day, row)
   for (int32_t g = 1; g <= st.ngeno; ++g) {
     const int32_t r = st.grow[static_cast<size_t>(g)];

@@ -17,6 +17,7 @@ struct SexSets {
   std::vector<int32_t> g;    // genotyped index of each position
   std::vector<int32_t> day;  // its birth day (-1 undated), increasing
   int32_t n = 0;
+  bool female = false;
   // Segment s holds numbers lo[s] .. lo[s] + span[s] - 1 in cells cell[s] ...
   std::vector<int32_t> lo, span;
   std::vector<int64_t> cell;
