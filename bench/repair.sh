@@ -59,12 +59,15 @@ summary=$dir/summary.txt
 : > "$summary"
 
 # Wall seconds of a command run in a directory; its output goes to the given file.
+# Its CPU seconds (user + system, the children's included) are left in $dir/last.cpu:
+# on a machine shared with other work they vary less than the wall time.
 timed() {
   local where=$1 out=$2; shift 2
   local t0 t1
   t0=$(date +%s.%N)
-  (cd "$where" && "$@") > "$out" 2>&1
+  (cd "$where" && /usr/bin/time -f "%U %S" -o "$dir/last.times" "$@") > "$out" 2>&1
   t1=$(date +%s.%N)
+  awk '{printf "%.2f\n", $1 + $2}' "$dir/last.times" > "$dir/last.cpu"
   echo "$t1 - $t0" | bc
 }
 
@@ -126,12 +129,14 @@ run_pop() {  # NAME SIMARGS...
     "$sim" --out "$pop/work" --quiet "${extra_args[@]}" "$@"
   fi
   local t_tav t_rep t_king="-" t_calls="-"
-  t_tav=$(timed "$pop/work" "$pop/tavrel.out" "$tavrel" "$threads")
-  t_rep=$(timed "$pop/work" "$pop/repair.out" "$repair" --threads "$threads" .)
+  local c_tav c_rep c_king="-"
+  t_tav=$(timed "$pop/work" "$pop/tavrel.out" "$tavrel" "$threads"); c_tav=$(cat "$dir/last.cpu")
+  t_rep=$(timed "$pop/work" "$pop/repair.out" "$repair" --threads "$threads" .); c_rep=$(cat "$dir/last.cpu")
   local peds=(--pedigree "$pop/work/pedigree.suggested")
   if [[ $plink == 1 && -s $pop/plink.ped ]]; then
     t_king=$(timed "$pop" "$pop/king.out" plink2 --cow --pedmap plink --make-king-table --king-table-filter 0.177 \
       --threads "$threads" --out king)
+    c_king=$(cat "$dir/last.cpu")
     local t0 t1
     t0=$(date +%s.%N); king_calls "$pop"; t1=$(date +%s.%N)
     t_calls=$(echo "$t1 - $t0" | bc)
@@ -141,7 +146,8 @@ run_pop() {  # NAME SIMARGS...
   {
     echo "== $name ($*)"
     echo "time (s): tavrel $t_tav, tavrel-repair $t_rep (all passes), plink2 KING table $t_king + calls $t_calls"
-    grep "strict test" "$pop/repair.out" || true
+    echo "CPU (s):  tavrel $c_tav, tavrel-repair $c_rep, plink2 KING table $c_king"
+    grep "strict test\|sires of dams" "$pop/repair.out" || true
     sed -n '/^kind/,/^$/p' "$pop/eval.txt"
   } | tee -a "$summary"
 }
@@ -185,11 +191,12 @@ if [[ $big == 1 ]]; then
   mkdir -p "$big/work"
   ln -sf "$pop80k/pedigrees.txt" "$big/pedigrees.txt"
   for f in "$pop80k"/work/{pedigree.file,hap.list,hap.Xseg,hap.found,hap.filled,clone.keys}; do ln -sf "$f" "$big/work/"; done
-  t_tav=$(timed "$big/work" "$big/tavrel.out" "$tavrel" "$threads")
-  t_rep=$(timed "$big/work" "$big/repair.out" "$repair" --threads "$threads" .)
+  t_tav=$(timed "$big/work" "$big/tavrel.out" "$tavrel" "$threads"); c_tav=$(cat "$dir/last.cpu")
+  t_rep=$(timed "$big/work" "$big/repair.out" "$repair" --threads "$threads" .); c_rep=$(cat "$dir/last.cpu")
   {
     echo "== 80,000 genotyped ($pop80k), $threads threads"
     echo "time (s): tavrel $t_tav, tavrel-repair $t_rep (all passes), ratio $(echo "scale=2; $t_rep / $t_tav" | bc)"
+    echo "CPU (s):  tavrel $c_tav, tavrel-repair $c_rep, ratio $(echo "scale=2; $c_rep / $c_tav" | bc)"
     grep "^time\|grandsire passes" "$big/repair.out"
   } | tee -a "$summary"
 fi
