@@ -53,13 +53,13 @@ void maternal(const Population& p, const Suggested& s, int32_t a, int32_t g, std
   const int32_t sr = p.row_of(s.parent[kSire][static_cast<size_t>(a)]);
   const int32_t sg = sr > 0 ? st.genoidx(sr) : 0;
   for (int32_t k = 0; k < p.n; ++k) {
-    const int32_t x = hapnum(st, g, 1, k), y = hapnum(st, g, 2, k);
+    const int32_t x = st.hapnum(g, 1, k), y = st.hapnum(g, 2, k);
     if (x == 0 || y == 0) continue;
     if (x == y) {
       out.push_back({k, x, 0});
       continue;
     }
-    const int32_t u = sg > 0 ? hapnum(st, sg, 1, k) : 0, v = sg > 0 ? hapnum(st, sg, 2, k) : 0;
+    const int32_t u = sg > 0 ? st.hapnum(sg, 1, k) : 0, v = sg > 0 ? st.hapnum(sg, 2, k) : 0;
     const bool xs = u != 0 && v != 0 && (x == u || x == v), ys = u != 0 && v != 0 && (y == u || y == v);
     if (xs != ys) {
       out.push_back({k, xs ? y : x, 0});
@@ -81,7 +81,7 @@ Share score(const tav::Store& st, int32_t c, const std::vector<Seen>& seen) {
   r.g = c;
   for (const Seen& e : seen) {
     if (e.w != 0) continue;
-    const int32_t u = hapnum(st, c, 1, e.k), v = hapnum(st, c, 2, e.k);
+    const int32_t u = st.hapnum(c, 1, e.k), v = st.hapnum(c, 2, e.k);
     if (u == 0 || v == 0) continue;
     ++r.known;
     r.shared += e.v == u || e.v == v;

@@ -24,13 +24,6 @@ struct PairCount {
   float opp_share() const { return known > 0 ? static_cast<float>(opp) / static_cast<float>(known) : 1.0f; }
 };
 
-// The haplotype number of genotyped index g, haplotype pnt (1, 2), segment k
-// (0-based), from whichever table holds them.
-inline int32_t hapnum(const tav::Store& st, int32_t g, int pnt, int32_t k) {
-  const size_t i = st.hapat(g, pnt) + static_cast<size_t>(k);
-  return st.narrow ? st.hap16[i] : st.hap[i];
-}
-
 // Counts segments 1..n of genotyped indexes g (the animal) and c (the candidate). A
 // segment on which either animal has an unknown number (0) counts as shared when a
 // known number matches, and is otherwise left out. With a cap, the count may stop

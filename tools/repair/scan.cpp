@@ -84,7 +84,7 @@ class Scanner {
     if (upto <= 0) return;
     w.segs.clear();
     for (int32_t k = 0; k < p_.n; ++k) {
-      const int32_t x = hapnum(st_, g, 1, k), y = hapnum(st_, g, 2, k);
+      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
       if (x == 0 || y == 0) continue;
       w.segs.emplace_back(static_cast<int64_t>(s.count(k, x)) + (y != x ? s.count(k, y) : 0), k);
     }
@@ -102,7 +102,7 @@ class Scanner {
     w.touched.clear();
     for (int32_t i = 0; i < K; ++i) {
       const int32_t k = w.segs[static_cast<size_t>(i)].second;
-      const int32_t x = hapnum(st_, g, 1, k), y = hapnum(st_, g, 2, k);
+      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
       add(s, k, x, upto, need, w);
       // A candidate carrying both numbers counts twice: a looser filter, never a
       // stricter one.
