@@ -124,6 +124,63 @@ void classify64(const char* c, uint64_t& digits, uint64_t& blanks) {
 
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
+// One bit per character of c[0..63]: which are commas or quotes (' or ").
+#if defined(__SSE2__)
+uint64_t marks64(const char* c) {
+  uint64_t m = 0;
+  const __m128i comma = _mm_set1_epi8(','), q1 = _mm_set1_epi8('\''), q2 = _mm_set1_epi8('"');
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16 * k));
+    const __m128i e = _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_or_si128(_mm_cmpeq_epi8(v, q1), _mm_cmpeq_epi8(v, q2)));
+    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(e))) << (16 * k);
+  }
+  return m;
+}
+#else
+uint64_t marks64(const char* c) {
+  uint64_t m = 0;
+  const uint64_t lo7 = 0x7F7F7F7F7F7F7F7Fu, hi = 0x8080808080808080u;
+  // Bit 7 of each byte of x that equals the byte repeated in `rep` (exact per byte).
+  auto equal = [&](uint64_t x, uint64_t rep) {
+    const uint64_t y = x ^ rep;
+    return ~(((y & lo7) + lo7) | y) & hi;
+  };
+  for (int w = 0; w < 8; ++w) {
+    uint64_t x;
+    std::memcpy(&x, c + 8 * w, 8);
+    const uint64_t e = equal(x, 0x2C2C2C2C2C2C2C2Cu) | equal(x, 0x2727272727272727u) | equal(x, 0x2222222222222222u);
+    m |= ((e >> 7) * 0x0102040810204080u >> 56 & 0xFF) << (8 * w);
+  }
+  return m;
+}
+#endif
+
+// read_plain_fields for a line of any length, one character at a time.
+bool plain_fields_bytewise(std::string_view line, const FreeField* fields, int n) {
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  for (int k = 0; k < n; ++k) {
+    while (p < e && is_blank(*p)) ++p;
+    const char* const s = p;
+    while (p < e && !is_blank(*p) && *p != ',') ++p;
+    if (p == s || *s == '\'' || *s == '"' || (p < e && *p == ',')) return false;
+    const FreeField& fd = fields[k];
+    const size_t len = static_cast<size_t>(p - s);
+    if (fd.kind == FreeField::kInt) {
+      if (len > 9) return false;
+      uint32_t x = 0;
+      for (const char* q = s; q < p; ++q) {
+        if (!is_digit(*q)) return false;
+        x = x * 10 + static_cast<uint32_t>(*q - '0');
+      }
+      *fd.num = static_cast<int32_t>(x);
+    } else {
+      put_text(fd, s, len);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 
@@ -292,15 +349,63 @@ bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t*
   return false;  // fewer values than the count: the record goes on
 }
 
+bool read_plain_fields(std::string_view line, const FreeField* fields, int n) {
+  if (line.size() > 64) return plain_fields_bytewise(line, fields, n);
+  // The line in a block of 64 characters padded with blanks (and 8 more, so that a
+  // value near the end can be read 8 characters at once).
+  char c[72];
+  std::memset(c, ' ', sizeof c);
+  std::memcpy(c, line.data(), line.size());
+  uint64_t dig, blank;
+  classify64(c, dig, blank);
+  const uint64_t value = ~blank;
+  uint64_t starts = value & ~(value << 1);
+  uint64_t ends = value & ~(value >> 1);  // the last character of each value
+  int last = 0;
+  for (int k = 0; k < n; ++k) {
+    if (starts == 0) return false;  // the record goes on
+    const int i = __builtin_ctzll(starts);
+    last = __builtin_ctzll(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    const int len = last - i + 1;
+    const FreeField& fd = fields[k];
+    if (fd.kind == FreeField::kInt) {
+      if (len > 9) return false;
+      const uint64_t run = (uint64_t{1} << len) - 1;
+      if (((dig >> i) & run) != run) return false;
+      uint64_t d;
+      std::memcpy(&d, c + i, 8);
+      d ^= 0x3030303030303030u;
+      uint32_t x = eight_digits(d, len > 8 ? 8 : len);
+      if (len == 9) x = x * 10 + static_cast<uint32_t>(c[i + 8] - '0');
+      *fd.num = static_cast<int32_t>(x);
+    } else {
+      put_text(fd, c + i, static_cast<size_t>(len));
+    }
+  }
+  // A comma or a quote up to the last value: the full rules read the line.
+  const uint64_t upto = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+  return (marks64(c) & upto) == 0;
+}
+
 void FreeRecord::open_line(std::string_view line) {
   toks_ = FreeTokens(line);
   open_ = true;
   used_ = false;
 }
 
-FreeRecord::Start FreeRecord::start_counted(int32_t* head, int nhead, int32_t* out, int32_t cap) {
+FreeRecord::Start FreeRecord::start(const FreeField* fields, int n) {
   std::string_view line;
   // The end of the file inside a record counts as the end of the file.
+  if (!f_.next(line)) return kEnd;
+  if (read_plain_fields(line, fields, n)) return kWhole;
+  open_line(line);
+  return kParts;
+}
+
+FreeRecord::Start FreeRecord::start_counted(int32_t* head, int nhead, int32_t* out, int32_t cap) {
+  std::string_view line;
   if (!f_.next(line)) return kEnd;
   if (read_plain_record(line, head, nhead, out, cap)) return kWhole;
   open_line(line);
@@ -370,6 +475,14 @@ void FreeRecord::end() {
 bool read_record(TextFile& f, const FreeField* fields, int n) {
   if (n <= 0) return true;
   FreeRecord rec(f);
+  switch (rec.start(fields, n)) {
+    case FreeRecord::kEnd:
+      return false;
+    case FreeRecord::kWhole:
+      return true;
+    case FreeRecord::kParts:
+      break;
+  }
   if (!rec.take(fields, n)) return false;
   rec.end();
   return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -53,10 +54,12 @@ bool read_record(TextFile& f, const FreeField* fields, int n);
 class FreeRecord {
  public:
   explicit FreeRecord(TextFile& f) : f_(f) {}
-  // The first line of a counted record: kWhole when it holds the whole record in
-  // the plainest form, read in one go (read_plain_record); kParts when the record is
-  // to be read with take() (the line kept for it); kEnd at end of file.
+  // The record's first line: kWhole when it holds the whole record in the plainest
+  // form, read in one go (read_plain_fields: n fields; start_counted:
+  // read_plain_record); kParts when the record is to be read with take() (the line
+  // kept for it); kEnd at end of file.
   enum Start { kEnd, kWhole, kParts };
+  Start start(const FreeField* fields, int n);
   Start start_counted(int32_t* head, int nhead, int32_t* out, int32_t cap);
   // The record's next n values; false at end of file.
   bool take(const FreeField* fields, int n);
@@ -78,6 +81,14 @@ class FreeRecord {
   int lines_ = 0;      // lines that gave the record values
 };
 
+// A record whose values all stand on `line` in the plainest form, read in one go:
+// each value a run of characters other than blanks, tabs and commas that does not
+// begin with a quote, the values separated by blanks or tabs; an integer a run of 1
+// to 9 decimal digits. The rest of the line after the last value is not looked at.
+// Stores the values and returns true. False for a line in any other form (the full
+// rules then read it, or tell its error); the fields may then hold anything.
+bool read_plain_fields(std::string_view line, const FreeField* fields, int n);
+
 // Adds one to a record count; more records than a count holds is an input error.
 inline void count_record(TextFile& f, int32_t& count) {
   if (count == INT32_MAX) f.error("more than 2147483647 records");
@@ -95,5 +106,16 @@ bool parse_int32(std::string_view tok, int32_t& out);
 // a line in any other form (the values then read by the full rules give the record,
 // or its error); head and out may then hold anything.
 bool read_plain_record(std::string_view line, int32_t* head, int nhead, int32_t* out, int32_t cap);
+
+// The value of the first `len` (1..8) of eight digits given as bytes 0..9, the
+// first digit in the lowest byte: the digits become an 8-digit number with leading
+// zeros, then pairs, fours and the whole (each step joins neighbouring fields).
+inline uint32_t eight_digits(uint64_t d, int len) {
+  d <<= 8 * (8 - len);
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+  d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+  return static_cast<uint32_t>(d);
+}
 
 }  // namespace tav

@@ -1,7 +1,7 @@
 // Free-form records: any text is read as records of integers and texts, or
-// rejected with an input error. And every line that the one-go reader of plain
-// haplotype records takes gives the values the full rules give for a record on that
-// line.
+// rejected with an input error. And every line that a one-go reader (of plain
+// haplotype records, or of plain records of mixed values) takes gives the values the
+// full rules give for a record on that line.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -63,11 +63,48 @@ void check_plain_records(const char* data, size_t size) {
   });
 }
 
+// A text of one character, two integers and a text of 17 characters, by the full
+// rules; false when the line does not hold them all without an error.
+bool full_fields(std::string_view line, std::string& rec) {
+  tav::FreeTokens t(line);
+  std::string_view v;
+  bool q = false, null = false;
+  for (int k = 0; k < 4; ++k) {
+    if (!t.next(v, q, null) || t.open_quote()) return false;
+    if (k == 1 || k == 2) {
+      int32_t x = 0;
+      if (q || null || !tav::parse_int32(v, x)) return false;
+      rec += std::to_string(x) + "|";
+    } else {
+      const size_t w = k == 0 ? 1 : 17;
+      rec.append(v.substr(0, w)).append(w - std::min(w, v.size()), ' ').append("|");
+    }
+  }
+  return true;
+}
+
+void check_plain_fields(const char* data, size_t size) {
+  each_line(data, size, [](std::string_view line) {
+    int32_t a = 0, b = 0;
+    char t1[1], t2[17];
+    const tav::FreeField fields[4] = {tav::FreeField::chars(t1, 1), tav::FreeField::integer(&a),
+                                      tav::FreeField::integer(&b), tav::FreeField::chars(t2, 17)};
+    if (tav::read_plain_fields(line, fields, 4)) {
+      std::string want;
+      if (!full_fields(line, want)) tavfuzz::broken("plain fields taken");
+      const std::string got = std::string(t1, 1) + "|" + std::to_string(a) + "|" + std::to_string(b) + "|" +
+                              std::string(t2, 17) + "|";
+      if (got != want) tavfuzz::broken("plain fields values");
+    }
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavfuzz::install_hook();
   check_plain_records(reinterpret_cast<const char*>(data), size);
+  check_plain_fields(reinterpret_cast<const char*>(data), size);
   tav::TextFile f;
   f.open_text("fuzz.txt", std::string(reinterpret_cast<const char*>(data), size));
   int32_t a = 0, b = 0;
