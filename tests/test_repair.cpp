@@ -237,6 +237,53 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
   EXPECT_FALSE(d.exists("repair.scratch"));
 }
 
+// What the test of a dam's sire leaves alone. Bulls M (51) and M2 (52) and the
+// sire T (55) of all progeny have haplotypes; each progeny's maternal haplotype is
+// M's on segments 1-30 (another on 31-40), and M2 carries it on 1-24. Over the
+// three males that is (30 + 24) / 120 = 0.45 a male: a right sire is set at
+// 0.725, a relative at 0.5875, the cut at 0.65625. M shares 0.75, M2 0.6.
+// DN (no sire recorded): M is added, 0.15 ahead of M2. DU (recorded sire U
+// without haplotypes): 0.15 is short of the wider margin 0.2, U is kept. DW:
+// M is the sire of her recorded dam and left out; M2 is below the cut.
+TEST(Repair, GrandsireKeepsWhatItCannotTell) {
+  WorkDir d("repair-mgs-keep");
+  Pop p;
+  p.segs = kSegs;
+  p.xseg = kSegs;
+  const Hap m1 = founder(30), m2 = founder(31), other = founder(35);
+  const Hap dx = piece(m1, m2, 20);
+  genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
+  genotype(p.add('M', 52, 0, 0, "19800101", "M2"), piece(dx, founder(32), 24), founder(33));
+  genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
+  p.add('M', 56, 0, 0, "19850101", "U");
+  p.add('F', 65, 51, 0, "19880101", "DWD");
+  p.add('F', 67, 0, 0, "19950101", "DN");
+  p.add('F', 66, 56, 0, "19950101", "DU");
+  p.add('F', 64, 0, 65, "19950101", "DW");
+  int num = 80;
+  for (int dam : {67, 66, 64}) {
+    genotype(p.add('F', num++, 55, dam, "20000101", "P" + std::to_string(dam)), piece(founder(40), founder(41), 20),
+             piece(dx, other, 30));
+  }
+  p.write(d);
+  const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto c = changes(d);
+  const auto dn = c.find({"67", "sire"});
+  ASSERT_NE(dn, c.end()) << d.read("changes.tsv");
+  EXPECT_EQ(dn->second[3], "51");
+  EXPECT_EQ(dn->second[4], "added");
+  EXPECT_EQ(dn->second[11], "52");
+  EXPECT_EQ(dn->second[13], "0.600");
+  EXPECT_EQ(dn->second[14], "the candidate shares the maternal haplotype on 0.750 of 40 segments of 1 genotyped progeny");
+  EXPECT_EQ(c.count({"66", "sire"}), 0u) << d.read("changes.tsv");
+  EXPECT_EQ(c.count({"64", "sire"}), 0u) << d.read("changes.tsv");
+  const auto ped = lines_of(d.read("pedigree.suggested"));
+  EXPECT_EQ(ped[5], "F 67 51 0 19950101 DN");
+  EXPECT_EQ(ped[6], "F 66 56 0 19950101 DU");
+  EXPECT_EQ(ped[7], "F 64 0 65 19950101 DW");
+}
+
 // The fitted noise follows the simulated imputation noise: a true parent opposes on
 // a segment where either animal's number was replaced, unless the replacement is
 // one the other animal carries, so the rate lies between the noise and twice it.
