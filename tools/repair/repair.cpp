@@ -22,13 +22,25 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 }
 
 // tavrel's verdicts about the same animal and role, from the reports in the
-// working directory when a run left them there.
-void quote_tavrel(const Population& p, const std::string& dir, std::vector<Decision>& ds) {
+// working directory when a run left them there (parents in bestmatchesEXTRA,
+// grandsires in bestmatches); for the sire of a dam without
+// haplotypes, the maternal grandsire verdict of her first genotyped progeny.
+void quote_tavrel(const Population& p, const Suggested& s, const std::string& dir, std::vector<Decision>& ds) {
   VerdictIndex idx;
   index_verdicts(read_verdicts(dir + "/bestmatchesEXTRA"), idx);
+  index_verdicts(read_verdicts(dir + "/bestmatches"), idx);
+  if (idx.empty()) return;
+  std::vector<int32_t> first(static_cast<size_t>(p.st.nfile) + 1, 0);  // by dam row
+  for (int32_t a = p.st.nfile; a >= 1; --a) {
+    const int32_t d = p.row_of(s.parent[kDam][static_cast<size_t>(a)]);
+    if (d > 0 && d <= p.st.nfile && p.st.genoidx(a) > 0) first[static_cast<size_t>(d)] = a;
+  }
   for (Decision& d : ds) {
-    const std::string id = trim(p.st.animid(d.row));
-    d.tavrel = verdict_text(idx, id, d.role == kSire ? "SIRE PGS" : "DAM1 DAM3 DAM4");
+    if (d.pass == 0) {
+      d.tavrel = verdict_text(idx, trim(p.st.animid(d.row)), d.role == kSire ? "SIRE PGS" : "DAM1 DAM3 DAM4");
+    } else if (const int32_t a = first[static_cast<size_t>(d.row)]; a > 0) {
+      d.tavrel = verdict_text(idx, trim(p.st.animid(a)), "MGS");
+    }
   }
 }
 
@@ -81,7 +93,6 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   scan_candidates(p, sets, cal, so, figs);
   sets[kDam] = SexSets{};
   std::vector<Decision> ds = decide_all(p, cal, figs, o.decide);
-  quote_tavrel(p, o.workdir, ds);
   Suggested sug = recorded_parents(p);
   apply_decisions(ds, sug);
   const double t_test = seconds_since(t1);
@@ -94,6 +105,7 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   sets[kSire] = SexSets{};
   apply_decisions(gs, sug);
   for (Decision& d : gs) ds.push_back(std::move(d));
+  quote_tavrel(p, sug, o.workdir, ds);
   MgsOptions mo = o.mgs;
   namespace fs = std::filesystem;
   std::error_code ec;
