@@ -66,6 +66,9 @@ void TextFile::open_text(std::string name, std::string text) {
 }
 
 void TextFile::rewind() {
+  // A pass that read the whole file notes its length: the next pass must find the
+  // same (its records were counted and the tables sized by it).
+  if (eof_ && !mem_) counted_ = at_;
   if (mem_) {
     lineno_ = 0;
     begin_ = 0;
@@ -96,7 +99,10 @@ bool TextFile::count_lines(int64_t& lines) {
       const ssize_t got = read_at(fd_, buf_.data(), buf_.size(), at_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
-      if (got == 0) break;
+      if (got == 0) {
+        eof_ = true;
+        break;
+      }
       at_ += got;
       tally.add(buf_.data(), static_cast<size_t>(got));
       if (tally.dirty) break;
@@ -122,6 +128,10 @@ bool TextFile::fill() {
     if (got < 0) error(std::string("read failed: ") + std::strerror(errno));
     if (got == 0) {
       eof_ = true;
+      if (counted_ >= 0 && at_ != counted_) {
+        error("the file " + std::string(at_ < counted_ ? "shrank" : "grew") + " from " + std::to_string(counted_) +
+              " to " + std::to_string(at_) + " bytes between the counting and the reading pass (was it being written?)");
+      }
       return false;
     }
     at_ += got;
@@ -143,6 +153,11 @@ bool TextFile::next(std::string_view& line) {
       break;
     }
     size_t done = end_ - begin_;
+    // The line goes on past what is read: its bytes so far are checked now, so a
+    // damaged file of NUL bytes ends the run within one buffer, not once its whole
+    // line is held in memory. (A carriage return as the last byte read may be
+    // the line's own end.)
+    if (end_ > scanned) check_part(std::string_view(buf_.data() + scanned, end_ - scanned));
     if (!fill()) {
       if (begin_ == end_) return false;
       line = std::string_view(buf_.data() + begin_, end_ - begin_);
@@ -153,6 +168,19 @@ bool TextFile::next(std::string_view& line) {
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   ++lineno_;
+  check_line(line);
+  return true;
+}
+
+void TextFile::check_part(std::string_view part) {
+  const bool nul = std::memchr(part.data(), '\0', part.size()) != nullptr;
+  const bool cr = part.size() > 1 && std::memchr(part.data(), '\r', part.size() - 1) != nullptr;
+  if (!nul && !cr) return;
+  ++lineno_;
+  check_line(part.substr(0, nul ? part.size() : part.size() - 1));
+}
+
+void TextFile::check_line(std::string_view line) const {
   // A NUL byte is never text (a damaged file, or blocks zeroed after a crash); a
   // carriage return inside a line means other line endings, which would silently
   // merge lines into one record.
@@ -160,7 +188,6 @@ bool TextFile::next(std::string_view& line) {
   if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
     error("carriage return inside the line (lines must end with a newline)");
   }
-  return true;
 }
 
 int64_t TextFile::bytes() const {

@@ -1,7 +1,9 @@
 // Buffered line reader over one input file. Lines are returned as views into a
 // reused buffer (valid until the next call), with their 1-based line number.
 // A final line without newline is a line; a trailing carriage return is dropped.
-// A line holding a NUL byte or another carriage return is an input error.
+// A line holding a NUL byte or another carriage return is an input error, found
+// within the first buffer of the line. A file whose length changes between two
+// passes over it is an input error too.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,10 @@ class TextFile {
 
  private:
   bool fill();
+  // A NUL byte or a carriage return inside a line is an input error: the whole line,
+  // or the part of a long line read so far.
+  void check_line(std::string_view line) const;
+  void check_part(std::string_view part);
   // On from byte `offset` (a line start) as line `lineno` + 1.
   void go_to(int64_t offset, long lineno);
   // Resizes the buffer; ends the run with kExitMemory when that fails.
@@ -62,6 +68,7 @@ class TextFile {
   size_t begin_ = 0, end_ = 0;
   int64_t at_ = 0;  // file offset of the byte after buf_[end_ - 1]
   bool eof_ = false;
+  int64_t counted_ = -1;  // the file's length when a pass last read all of it
   long lineno_ = 0;
 };
 
