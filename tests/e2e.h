@@ -2,7 +2,10 @@
 // in which the real tavrel binary runs.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +73,33 @@ class WorkDir {
  private:
   fs::path root_, dir_;
 };
+
+// How `launch` starts tavrel in a working directory.
+struct Launch {
+  const char* arg = "1";     // the thread-count argument, or an option
+  int out = -1, err = -1;    // descriptors for standard output and error (-1: /dev/null)
+  int drop = -1;             // a descriptor the child must not keep (the read end of a pipe)
+  int resource = -1;         // a resource limit (RLIMIT_AS, RLIMIT_FSIZE) and its value
+  rlim_t limit = 0;
+};
+
+// Starts the real binary as a child of this process (no shell between, so signals
+// and limits reach tavrel itself); the caller waits for the returned pid.
+inline pid_t launch(const fs::path& dir, const Launch& l) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(l.out >= 0 ? l.out : null, 1);
+  ::dup2(l.err >= 0 ? l.err : null, 2);
+  if (l.drop >= 0) ::close(l.drop);
+  if (l.resource >= 0) {
+    const struct rlimit lim = {l.limit, l.limit};
+    ::setrlimit(static_cast<decltype(RLIMIT_AS)>(l.resource), &lim);
+  }
+  if (::chdir(dir.c_str()) != 0) ::_exit(99);
+  ::execl(TAVREL_BIN, TAVREL_BIN, l.arg, static_cast<char*>(nullptr));
+  ::_exit(98);
+}
 
 // Standard output without the lines that differ from run to run or with the
 // thread count (processors, times).

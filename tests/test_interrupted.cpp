@@ -41,15 +41,7 @@ void mark_reports(const WorkDir& d) {
 int run_and_interrupt(const WorkDir& d, int sig) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (::chdir(d.path().c_str()) != 0) ::_exit(99);
-    ::execl(TAVREL_BIN, TAVREL_BIN, "1", static_cast<char*>(nullptr));
-    ::_exit(98);
-  }
+  const pid_t pid = launch(d.path(), {.out = fds[1], .drop = fds[0]});
   ::close(fds[1]);
   int pending = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -112,17 +104,9 @@ TEST(Interrupted, WriteFailureKeepsEarlierReports) {
   d.write("bestmatchesEXTRA", "earlier bestmatchesEXTRA\n");
   // Standard output (about 8 KB) fits under the limit, bestmatchesEXTRA (13 KB) not.
   const std::string out = (d.path() / "../out.txt").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    const struct rlimit lim = {10240, 10240};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    if (::chdir(d.path().c_str()) != 0) ::_exit(99);
-    ::execl(TAVREL_BIN, TAVREL_BIN, "1", static_cast<char*>(nullptr));
-    ::_exit(98);
-  }
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = launch(d.path(), {.out = fd, .err = fd, .resource = RLIMIT_FSIZE, .limit = 10240});
+  ::close(fd);
   int rc = 0;
   ::waitpid(pid, &rc, 0);
   ASSERT_TRUE(WIFEXITED(rc)) << rc;
