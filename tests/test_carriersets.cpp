@@ -1,9 +1,13 @@
 // Shared counts of many males and dam counts of many females at once, over their
 // sets and lists, against the segment-by-segment comparison: numbers many males carry (sets) and numbers only
 // one carries (lists), zeros, a working number no male carries, both working
-// numbers equal, and every first part of the list.
+// numbers equal, and every first part of the list; with the sets' usual budget and
+// with one so small that only the numbers carried most get sets. A count by blocks
+// with a floor gives each block either its exact counts or -1 where no count of
+// the block could reach the floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -37,16 +41,18 @@ void check_counts(bool sum) {
     m.build();
     std::vector<ScanRow> list;
     for (int32_t r = 1; r <= males; ++r) list.push_back(scan_row(m.st, r));
+    for (const uint64_t budget : {kSetBudget, uint64_t{2048}}) {
     CarrierSets mb;
     if (sum) {
-      build_female_sets(m.st, list.data(), males, mb);
+      build_female_sets(m.st, list.data(), males, mb, budget);
     } else {
-      build_male_sets(m.st, list.data(), males, mb);
+      build_male_sets(m.st, list.data(), males, mb, budget);
     }
     ASSERT_TRUE(mb.built());
     if (males == 700) {
       ASSERT_GT(mb.lat.size(), 100u);  // numbers in lists
-      ASSERT_GT(mb.bits.size(), 1000u);  // and in sets
+      ASSERT_GE(mb.bits.size(), budget < kSetBudget ? 32u : 1000u);  // and in sets
+      ASSERT_LE((mb.bits.size() - static_cast<size_t>(mb.words)) * 8, budget);  // the set of zeros beside
     }
     SetWork bw;
     bw.create(mb);
@@ -74,6 +80,25 @@ void check_counts(bool sum) {
                                  : shared_plain(w1.data(), w2.data(), c1, c2, segs);
         ASSERT_EQ(bw.count[static_cast<size_t>(k)], want) << "males " << males << " rep " << rep << " male " << k;
       }
+      // By blocks, with a floor near the counts: a block left uncounted holds no
+      // count at the floor (a dam count may pass the sets' bound by twice the
+      // candidate's homozygous segments, which the search's floors allow for).
+      const std::vector<int32_t> exact(bw.count.begin(), bw.count.begin() + p);
+      const int32_t floor = p > 0 ? *std::max_element(exact.begin(), exact.end()) - static_cast<int32_t>(rng() % 8) : 0;
+      const int32_t blocks = sum ? start_females(mb, bw, w1.data(), w2.data(), p)
+                                 : start_males(mb, bw, w1.data(), w2.data(), p);
+      for (int32_t b = blocks - 1; b >= 0; --b) count_block(mb, bw, b, floor);
+      for (int32_t k = 0; k < p; ++k) {
+        const int32_t got = bw.count[static_cast<size_t>(k)];
+        const int32_t g = list[static_cast<size_t>(k)].gi;
+        const int32_t slack = sum ? 2 * same_in_runs(m.st.hapline(g, 1), m.st.hapline(g, 2), segs) : 0;
+        if (got < 0) {
+          ASSERT_LT(exact[static_cast<size_t>(k)] - slack, floor) << "males " << males << " rep " << rep << " male " << k;
+        } else {
+          ASSERT_EQ(got, exact[static_cast<size_t>(k)]) << "males " << males << " rep " << rep << " male " << k;
+        }
+      }
+    }
     }
   }
 }

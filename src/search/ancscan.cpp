@@ -73,16 +73,22 @@ class Scan {
   // The latest birth key a candidate may have.
   uint64_t limit() const { return limit_; }
 
+  // Whether candidate r is ranked (`fixed`: it passes the tests that do not depend
+  // on the animal).
+  bool eligible(const ScanRow& r, bool fixed) const {
+    const int32_t k = r.row;
+    const bool pass = fixed && r.born <= limit_ && r.sire != primed_.mgs && r.dam != primed_.mgd &&
+                      r.dam != primed_.dam && r.sire != primed_.mggs && r.dam != primed_.mggd && k != mggs_;
+    if (!pass && k != exc_) return false;
+    return r.sire != halfsib_ && r.sire != pgsson_;
+  }
+
   // Candidate r; `fixed`: it passes the tests that do not depend on the animal.
   // `counts`: the shared counts of the listed males by list position, where it
   // has them (else counted here).
   void visit(const ScanRow& r, bool fixed, int32_t pos, const SetCounts& counts) {
+    if (!eligible(r, fixed)) return;
     const int32_t k = r.row;
-    const bool pass = fixed && r.born <= limit_ && r.sire != primed_.mgs && r.dam != primed_.mgd &&
-                      r.dam != primed_.dam && r.sire != primed_.mggs && r.dam != primed_.mggd && k != mggs_;
-    if (!pass && k != exc_) return;
-    if (r.sire == halfsib_ || r.sire == pgsson_) return;
-
     const int32_t count = counts.has(pos) ? counts[pos] : hv_.shared(r.gi);
     if (k == pgs_ || k == recsire_) ancmatch_ = count;
     if (!best_.insert(k, count)) return;
@@ -129,7 +135,8 @@ void scan_t(Ctx& c) {
   const Store& st = c.st;
   const int32_t maxk = c.a.self.maxsearch;
   auto male = [&st](int32_t k) { return st.sex(k) == 'M' && st.lastp(1, k) != 0; };
-  const SetCounts counts = male_counts(c.rows, c.w.fast, c.runs(), maxk, sc.limit());
+  const SetCounts counts =
+      male_counts(c.rows, c.w.fast, c.runs(), maxk, sc.limit(), [&sc](const ScanRow& r) { return sc.eligible(r, true); });
   auto visit = [&sc, &counts](const ScanRow& r, bool fixed, int32_t pos) { sc.visit(r, fixed, pos, counts); };
   if (counts.at != nullptr && !c.a.self.example) {
     visit_counted(st, c.rows->males, counts, maxk, sc.exception(), sc.recorded(0), sc.recorded(1),

@@ -29,6 +29,7 @@ int32_t dam_need(float base) {
   return c;
 }
 
+
 // The dam count of candidate kgi, exact when it reaches the dam threshold; below it
 // when the candidate can be no dam (the traced animal gets every count exactly).
 template <class T>
@@ -132,7 +133,7 @@ void female_search(Ctx& c, const HapView<T>& hv) {
   const int32_t mgdp = a.primed.mgd;
   const int32_t clonea = st.gclone[static_cast<size_t>(a.self.gi)];
   const Code damverdict = v.damstatus == -1 ? Code::kFix : (v.damcode == DamCode::k0 ? Code::kAdd : Code::kSug);
-  const SetCounts counts = female_counts(c.rows, c.w.fast, c.runs(), a.self.maxsearch, limit);
+  const SetCounts counts = female_counts(c.rows, c.w.fast, c.runs(), a.self.maxsearch, limit, !example);
   auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
     if (!fixed || r.born > limit || k == mgdp || k == siredam || r.dam == mgdp) return;
@@ -140,6 +141,11 @@ void female_search(Ctx& c, const HapView<T>& hv) {
     // Clones listed together are reported whatever their count.
     const int32_t cloneb = st.gclone[static_cast<size_t>(kgi)];
     const bool listed = clonea != 0 && cloneb != 0;
+    // A female whose block was left uncounted is no dam and no clone.
+    if (counts.below(pos) && !example && !listed) {
+      v.code = damverdict;
+      return;
+    }
     const int32_t count = counts.has(pos) ? counts[pos] : dam_count(c, hv, kgi, example || listed);
     if (example) trace_share(c.out.con, st, k, seg_pct(count, c.n));
     const float base = candbase(st, kgi);
@@ -176,6 +182,8 @@ void search_t(Ctx& c, int32_t m) {
 }
 
 }  // namespace
+
+int32_t dam_need_of(const Store& st, int32_t kgi) { return dam_need(candbase(st, kgi)); }
 
 void dam_search(Ctx& c, int32_t m) {
   const Store& st = c.st;

@@ -179,7 +179,7 @@ void run_search(const Store& st, OutFile& best, OutFile& extra, int32_t& nsearch
   ScanRows rows;
   try {
     // The reference scans visit every row.
-    if (!st.refscan) build_scan_rows(st, rows);
+    if (!st.refscan) build_scan_rows(st, rows, dam_need_of);
     works.resize(static_cast<size_t>(nthreads));
     for (Work& w : works) {
       w.create(nseg, rows);

@@ -25,14 +25,18 @@ void scan_t(Ctx& c) {
   const bool example = a.self.example;
   // The recorded MGGS is scored whatever the filter says.
   const int32_t exc = st.genoidx(gg.mggs) > 0 ? gg.mggs : 0;
-  const SetCounts counts = male_counts(c.rows, c.w.fast, c.runs(), maxk, limit);
+  // Whether candidate r is ranked. Unknown relatives are row 0 here, so with the
+  // granddam unknown a candidate with an unknown parent fails.
+  auto eligible = [&](const ScanRow& r, bool fixed) {
+    const bool pass = fixed && r.born <= limit && r.sire != gg.mggs && r.dam != gg.mggd && r.dam != gg.mgd &&
+                      r.dam != damp && r.row != mggdsire;
+    return pass || r.row == exc;
+  };
+  const SetCounts counts =
+      male_counts(c.rows, c.w.fast, c.runs(), maxk, limit, [&](const ScanRow& r) { return eligible(r, true); });
   auto visit = [&](const ScanRow& r, bool fixed, int32_t pos) {
     const int32_t k = r.row;
-    // Unknown relatives are row 0 here, so with the granddam unknown a candidate
-    // with an unknown parent fails.
-    const bool pass = fixed && r.born <= limit && r.sire != gg.mggs && r.dam != gg.mggd && r.dam != gg.mgd &&
-                      r.dam != damp && k != mggdsire;
-    if (!pass && k != exc) return;
+    if (!eligible(r, fixed)) return;
     const int32_t count = counts.has(pos) ? counts[pos] : hv.shared(r.gi);
     // The third best as the ranking's first step leaves it.
     if (example) trace_third(c.out.con, count >= gg.best.cnt[2] ? count : gg.best.cnt[2], count);

@@ -252,5 +252,8 @@ Next mgs_finish(Ctx& c);
 void mggs_step(Ctx& c);
 // Dam search among the daughters of MGS m (m >= 1) or over all suitable females.
 void dam_search(Ctx& c, int32_t m);
+// The smallest dam count with which the female of genotyped index kgi is found as a
+// dam (the lists' female floors are formed from it).
+int32_t dam_need_of(const Store& st, int32_t kgi);
 
 }  // namespace tav

@@ -12,11 +12,11 @@ namespace tav {
 namespace {
 
 // A number carried by at least one in kDenseShare of the candidates gets a bit set,
-// while the sets stay within kSetBudget bytes; the others get a list. A set costs
+// while the sets stay within their budget (kSetBudget unless a test asks for less);
+// the others get a list. A set costs
 // ncand/8 bytes, a list 4 bytes per carrier, but a scan walks a list element by
 // element and takes a set whole, so sets are used freely.
 constexpr int64_t kDenseShare = 512;
-constexpr uint64_t kSetBudget = uint64_t{64} << 20;
 // ref of a number a run does not carry.
 constexpr int32_t kNone = INT32_MIN;
 
@@ -34,8 +34,13 @@ int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
 // `cursor` is where the list's first carrier goes).
 int32_t new_carriers(CarrierSets& mb, int64_t count, int32_t& sets, int32_t& cursor) {
   const size_t words = static_cast<size_t>(mb.words);
-  if (count * kDenseShare >= mb.ncand && (mb.bits.size() + words) * 8 <= kSetBudget) {
+  if (!mb.tally.empty()) {  // the first pass only counts
+    if (count * kDenseShare >= mb.ncand) ++mb.tally[static_cast<size_t>(count)];
+    return kNone;
+  }
+  if (count * kDenseShare >= mb.ncand && count >= mb.dense_min && (mb.bits.size() + words) * 8 <= mb.budget) {
     mb.bits.resize(mb.bits.size() + words, 0);
+    mb.setn.push_back(static_cast<int32_t>(count));
     return sets++;
   }
   cursor = static_cast<int32_t>(mb.lpos.size());
@@ -46,6 +51,7 @@ int32_t new_carriers(CarrierSets& mb, int64_t count, int32_t& sets, int32_t& cur
 
 // Puts carrier m into the set `ref`, or into its list at `cursor` (then moved on).
 void put_carrier(CarrierSets& mb, int32_t ref, int32_t& cursor, int32_t m) {
+  if (ref == kNone) return;  // the first pass
   if (ref >= 0) {
     mb.bits[static_cast<size_t>(ref) * static_cast<size_t>(mb.words) + static_cast<size_t>(m >> 6)] |=
         uint64_t{1} << (m & 63);
@@ -155,7 +161,7 @@ void build_t(const Store& st, const ScanRow* cand, CarrierSets& mb) {
   Counting cw;
   mb.at.assign(1, 0);
   mb.lat.assign(1, 0);
-  mb.bits.reserve(kSetBudget / 8 + static_cast<size_t>(mb.words));  // address space only until written
+  mb.bits.reserve(mb.budget / 8 + static_cast<size_t>(mb.words));  // address space only until written
   int32_t sets = 0;
   for (int32_t s0 = 0; s0 < mb.n; s0 += kGather) {
     const int32_t ns = std::min(kGather, mb.n - s0);
@@ -236,8 +242,21 @@ void build_lut(CarrierSets& mb) {
   }
 }
 
-void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, CarrierSets& mb) {
+// The fewest carriers that give a number a set, from the first pass's tally: the
+// sets of the numbers with that many carriers and more fit the budget.
+int64_t dense_min(const CarrierSets& mb) {
+  const int64_t per = static_cast<int64_t>(mb.words) * 8;
+  int64_t bytes = per;  // the set of zeros
+  for (int64_t c = static_cast<int64_t>(mb.tally.size()) - 1; c > 0; --c) {
+    bytes += mb.tally[static_cast<size_t>(c)] * per;
+    if (bytes > static_cast<int64_t>(mb.budget)) return c + 1;
+  }
+  return 0;
+}
+
+void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, CarrierSets& mb, uint64_t budget) {
   mb = CarrierSets{};
+  mb.budget = budget;
   const int32_t n = std::max(st.xseg - 1, 0);
   if (ncand <= 0 || n <= 0 || n > kBitMaxSegs) return;
   mb.sum = sum;
@@ -245,6 +264,29 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, Carrie
   mb.ncand = ncand;
   mb.words = ((ncand + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock;
   try {
+    // When the sets of every number carried by one in kDenseShare could pass the
+    // budget (at most 2 * kDenseShare of them on a segment), a first pass counts the
+    // carriers of every number, and only the numbers carried most get sets: the
+    // lists left are the shortest ones.
+    const int64_t most = static_cast<int64_t>(n) * 2 * kDenseShare * mb.words * 8;
+    if (most > static_cast<int64_t>(budget)) {
+      mb.tally.assign(static_cast<size_t>(ncand) * 2 + 1, 0);
+      if (st.narrow) {
+        build_t<int16_t>(st, cand, mb);
+      } else {
+        build_t<int32_t>(st, cand, mb);
+      }
+      mb.dense_min = dense_min(mb);
+      mb.tally = {};
+      mb.at.clear();
+      mb.val.clear();
+      mb.ref.clear();
+      mb.ref2.clear();
+      mb.lat.clear();
+      mb.lpos.clear();
+      mb.bits.clear();
+      mb.setn.clear();
+    }
     if (st.narrow) {
       build_t<int16_t>(st, cand, mb);
     } else {
@@ -311,35 +353,71 @@ int32_t words_for(int32_t p) { return ((p + 63) / 64 + kCountWords - 1) / kCount
 
 }  // namespace
 
-void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb) {
-  build(st, males, ncand, false, mb);
+void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb, uint64_t budget) {
+  build(st, males, ncand, false, mb, budget);
 }
 
-void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb) {
-  build(st, females, nfemales, true, mb);
+void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb,
+                       uint64_t budget) {
+  build(st, females, nfemales, true, mb, budget);
 }
 
 void SetWork::create(const CarrierSets& mb) {
   if (!mb.built()) return;
-  a1.assign(static_cast<size_t>(mb.n) * (mb.sum ? 4 : 1), nullptr);
+  const size_t per = mb.sum ? 4 : 1;
+  a1.assign(static_cast<size_t>(mb.n) * per, nullptr);
   a2.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), nullptr);
+  o1.assign(static_cast<size_t>(mb.n) * per, nullptr);
+  o2.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), nullptr);
+  rest.assign(static_cast<size_t>(mb.n) + 1, 0);
+  order.assign(static_cast<size_t>(mb.n) * 2, 0);
   listed.assign(mb.sum ? 0 : static_cast<size_t>(mb.n), Listed{0, 0, 0});
+  spans.assign(mb.sum ? static_cast<size_t>(mb.n) * 4 : 0, Span{nullptr, nullptr});
   planes.assign(static_cast<size_t>(planes_for(most_count(mb))) * static_cast<size_t>(mb.words), 0);
   count.assign(static_cast<size_t>(mb.words) * 64, 0);
 }
 
-void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+namespace {
+
+// Orders the segments with sets (weight[s] >= 0: the carriers of their sets) into
+// bw.order[0..nk), fewest carriers first by powers of two (a counting sort: the
+// order only decides how soon a block is found below its floor); returns nk.
+int32_t order_segments(SetWork& bw, const int32_t* weight, int32_t n) {
+  int32_t start[34] = {};
+  for (int32_t s = 0; s < n; ++s) {
+    if (weight[s] >= 0) ++start[std::bit_width(static_cast<uint32_t>(weight[s])) + 1];
+  }
+  for (int i = 1; i < 34; ++i) start[i] += start[i - 1];
+  const int32_t nk = start[33];
+  int32_t* order = bw.order.data();
+  for (int32_t s = 0; s < n; ++s) {
+    if (weight[s] >= 0) order[start[std::bit_width(static_cast<uint32_t>(weight[s]))]++] = s;
+  }
+  return nk;
+}
+
+int32_t set_size(const CarrierSets& mb, int32_t ref) { return ref >= 0 ? mb.setn[static_cast<size_t>(ref)] : 0; }
+
+int32_t blocks_of(const SetWork& bw) { return (bw.words + kBitBlock - 1) / kBitBlock; }
+
+}  // namespace
+
+int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
+  bw.words = words;
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   // First the sets of every segment, noting the segments where a number has a list:
   // a loop of lookups only, so the processor has many of them under way at once.
+  // The weights (carriers of the sets, -1 with none) go to the second half of order.
+  int32_t* weight = bw.order.data() + mb.n;
   int32_t nlisted = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const int32_t r1 = ref_of(mb, s, w1[s]);
     const int32_t r2 = w2[s] == w1[s] ? kNone : ref_of(mb, s, w2[s]);
     bw.a1[static_cast<size_t>(s)] = set_of(mb, r1);
     bw.a2[static_cast<size_t>(s)] = set_of(mb, r2);
+    weight[s] = r1 >= 0 || r2 >= 0 ? set_size(mb, r1) + set_size(mb, r2) : -1;
     bw.listed[static_cast<size_t>(nlisted)] = {s, r1, r2};
     nlisted += static_cast<int32_t>((r1 < 0 && r1 != kNone) || (r2 < 0 && r2 != kNone));
   }
@@ -365,19 +443,31 @@ void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const in
       if (!has(d1, m) && !has(d2, m)) ++count[m];
     }
   }
-  const int32_t nb = planes_for(most_count(mb));
-  bit_counts(bw.a1.data(), bw.a2.data(), mb.n, words, nb, bw.planes.data(), mb.words);
-  add_planes(bw.planes.data(), mb.words, nb, words, count);
+  // A segment with a set adds at most 1.
+  const int32_t nk = order_segments(bw, weight, mb.n);
+  for (int32_t i = 0; i < nk; ++i) {
+    const size_t s = static_cast<size_t>(bw.order[static_cast<size_t>(i)]);
+    bw.o1[static_cast<size_t>(i)] = bw.a1[s];
+    bw.o2[static_cast<size_t>(i)] = bw.a2[s];
+    bw.rest[static_cast<size_t>(i)] = nk - i;
+  }
+  bw.rest[static_cast<size_t>(nk)] = 0;
+  bw.nk = nk;
+  return blocks_of(bw);
 }
 
-void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
+  bw.words = words;
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   const uint64_t* zeros = mb.zeros();
+  int32_t* weight = bw.order.data() + mb.n;
+  int32_t nspans = 0;
   for (int32_t s = 0; s < mb.n; ++s) {
     const uint64_t** a = bw.a1.data() + static_cast<size_t>(s) * 4;
     int used = 0;
+    int32_t carriers = 0;
     for (const int32_t v : {w1[s], w2[s]}) {
       if (v == 0) continue;  // a zero working number counts nothing
       const int32_t i = find(mb, s, v);
@@ -385,19 +475,73 @@ void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const 
       for (const int32_t r : {mb.ref[static_cast<size_t>(i)], mb.ref2[static_cast<size_t>(i)]}) {
         if (r >= 0) {
           a[used++] = set_of(mb, r);
+          carriers += set_size(mb, r);
           continue;
         }
-        // Each carrier in a list adds one.
-        const int32_t *l, *e;
-        list_of(mb, r, l, e);
-        for (; l != e && *l < p; ++l) ++count[*l];
+        SetWork::Span& sp = bw.spans[static_cast<size_t>(nspans)];
+        list_of(mb, r, sp.b, sp.e);
+        nspans += static_cast<int32_t>(sp.b != sp.e);
       }
     }
+    weight[s] = used > 0 ? carriers : -1;
     for (; used < 4; ++used) a[used] = zeros;
   }
+  // Each carrier in a list adds one; the lists lie scattered, so the start of a
+  // list a few places on is asked for early.
+  constexpr int32_t kAheadSpans = 8;
+  for (int32_t i = 0; i < nspans; ++i) {
+    if (i + kAheadSpans < nspans) __builtin_prefetch(bw.spans[static_cast<size_t>(i + kAheadSpans)].b);
+    const SetWork::Span& sp = bw.spans[static_cast<size_t>(i)];
+    for (const int32_t* l = sp.b; l != sp.e && *l < p; ++l) ++count[*l];
+  }
+  // A segment adds at most one for each nonzero working number (or two where the
+  // candidate carries it on both runs: the caller's floors allow for that).
+  const int32_t nk = order_segments(bw, weight, mb.n);
+  int32_t rest = 0;
+  for (int32_t i = nk - 1; i >= 0; --i) {
+    const size_t s = static_cast<size_t>(bw.order[static_cast<size_t>(i)]);
+    std::copy_n(bw.a1.data() + s * 4, 4, bw.o1.data() + static_cast<size_t>(i) * 4);
+    rest += (w1[s] != 0) + (w2[s] != 0);
+    bw.rest[static_cast<size_t>(i)] = rest;
+  }
+  bw.rest[static_cast<size_t>(nk)] = 0;
+  bw.nk = nk;
+  return blocks_of(bw);
+}
+
+bool count_block(const CarrierSets& mb, SetWork& bw, int32_t b, int32_t floor) {
+  const int32_t w0 = b * kBitBlock;
+  const int32_t words = std::min(kBitBlock, bw.words - w0);  // kBitBlock, or kCountWords for the last
+  int32_t* count = bw.count.data() + static_cast<size_t>(w0) * 64;
+  const int32_t len = words * 64;
+  int32_t need = INT32_MIN;
+  if (floor != INT32_MIN) {
+    // What the sets must add to reach the floor, beside the most any list gave.
+    int32_t most = 0;
+    for (int32_t i = 0; i < len; ++i) most = std::max(most, count[i]);
+    need = floor - most;
+  }
   const int32_t nb = planes_for(most_count(mb));
-  bit_sums(bw.a1.data(), mb.n, words, nb, bw.planes.data(), mb.words);
-  add_planes(bw.planes.data(), mb.words, nb, words, count);
+  const bool whole = mb.sum ? bit_sums_block(bw.o1.data(), bw.nk, w0, words, nb, bw.planes.data(), mb.words,
+                                             bw.rest.data(), need)
+                            : bit_counts_block(bw.o1.data(), bw.o2.data(), bw.nk, w0, words, nb, bw.planes.data(),
+                                               mb.words, bw.rest.data(), need);
+  if (!whole) {
+    std::fill(count, count + len, -1);
+    return false;
+  }
+  add_planes(bw.planes.data() + w0, mb.words, nb, words, count);
+  return true;
+}
+
+void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+  const int32_t blocks = start_males(mb, bw, w1, w2, p);
+  for (int32_t b = 0; b < blocks; ++b) count_block(mb, bw, b, INT32_MIN);
+}
+
+void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
+  const int32_t blocks = start_females(mb, bw, w1, w2, p);
+  for (int32_t b = 0; b < blocks; ++b) count_block(mb, bw, b, INT32_MIN);
 }
 
 }  // namespace tav

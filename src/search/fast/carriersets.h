@@ -32,6 +32,13 @@ struct CarrierSets {
   // positions lpos[lat[i] .. lat[i+1]), increasing.
   Table<int32_t> at, val, ref, ref2;
   Table<uint64_t> bits;  // the bit sets, then one set of zeros
+  Table<int32_t> setn;   // carriers of each bit set, by ref
+  // While building: the fewest carriers a number needs for a set, chosen so that the
+  // sets of the numbers carried most stay within the budget; and, in the first of
+  // two passes (`tally` not empty), the numbers of each count of carriers.
+  int64_t dense_min = 0;
+  std::vector<int64_t> tally;
+  uint64_t budget = 0;  // bytes the sets may take
   Table<int32_t> lat, lpos;
   // Direct lookup where the numbers of each segment span a short range: number v of
   // segment s has cell lut[at + v - lo] for lo <= v < lo + span (seglut[s]). The cell
@@ -50,6 +57,8 @@ struct CarrierSets {
 
 // 64-bit words handled together by the counting kernel.
 inline constexpr int32_t kBitBlock = 8;
+// Bytes the sets of each kind may take.
+inline constexpr uint64_t kSetBudget = uint64_t{64} << 20;
 // Segments the sets are built for, so the bit-sliced counters (dam counts up to 4
 // per segment) have at most 16 planes.
 inline constexpr int32_t kBitMaxSegs = 16383;
@@ -57,10 +66,12 @@ inline constexpr int32_t kBitMaxSegs = 16383;
 // Builds the sets of the male list for segments 1..n (n = xseg - 1). Left empty (not
 // built) when there are no candidates, n is 0 or above kBitMaxSegs, or memory
 // runs short while building (the scans then count each candidate).
-void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb);
+void build_male_sets(const Store& st, const ScanRow* males, int32_t ncand, CarrierSets& mb,
+                     uint64_t budget = kSetBudget);
 
 // The sets of the female list for the dam counts.
-void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb);
+void build_female_sets(const Store& st, const ScanRow* females, int32_t nfemales, CarrierSets& mb,
+                       uint64_t budget = kSetBudget);
 
 
 // Per-thread arrays of the counting over one kind of sets, sized once for `mb`.
@@ -68,26 +79,54 @@ struct SetWork {
   // Per segment: the two sets of the animal's numbers (a1, a2), or the four sets of
   // a dam count (a1, four per segment).
   Table<const uint64_t*> a1, a2;
+  // The same for the segments where the animal has a set, in the order the blocks
+  // count them (o1, o2), and what those segments can add at most from each on
+  // (rest, ending in 0).
+  Table<const uint64_t*> o1, o2;
+  Table<int32_t> rest, order;
+  int32_t nk = 0;     // segments in o1, o2
+  int32_t words = 0;  // words counted: positions 0..64 * words - 1
   // Segments of the shared counts where a number of the animal has a list, with
   // the refs of its two numbers.
   struct Listed {
     int32_t s, r1, r2;
   };
   Table<Listed> listed;
+  // Lists of the dam counts' numbers: carriers spans[i].b .. spans[i].e.
+  struct Span {
+    const int32_t *b, *e;
+  };
+  Table<Span> spans;
   Table<uint64_t> planes;               // bit-sliced counters
   Table<int32_t> count;                 // per list position
 
   void create(const CarrierSets& mb);
 };
 
-// count[m] for list positions m = 0..p-1 (p <= ncand): the segments 1..n where the
-// male shares a number with the working runs w1, w2 (the count of the row-by-row
-// comparison, zeros compared like any other number).
-void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+// List positions a block of a count takes: one cache line of each set.
+inline constexpr int32_t kBlockCands = 64 * kBitBlock;
 
-// count[f] for list positions f = 0..p-1 of the female sets: the dam count of each
-// (for each nonzero working number of segments 1..n, the candidate's runs that
-// carry it).
+// A count by blocks, for list positions 0..p-1 (p <= ncand), goes in two steps:
+// start_* adds the carriers in lists into count[] and orders the segments with sets,
+// the rarest numbers first (so that a block whose counts cannot reach a floor is
+// found so after fewer segments); count_block then counts one block of kBlockCands
+// positions at a time, in any order. start_* returns the number of blocks.
+//
+// Shared counts (males): count[m], the segments 1..n where male m shares a number
+// with the working runs w1, w2 (the count of the row-by-row comparison, zeros
+// compared like any other number).
+int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+// Dam counts (females): count[f], for each nonzero working number of segments 1..n,
+// the candidate's runs that carry it.
+int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
+
+// Counts block b (positions kBlockCands * b on) into count[], exactly, and returns
+// true; or, when every count of the block is shown to stay below `floor`, sets them
+// to -1 and returns false. A floor of INT32_MIN counts every block.
+bool count_block(const CarrierSets& mb, SetWork& bw, int32_t b, int32_t floor);
+
+// Every count exactly: the two steps for every block.
+void count_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
 void count_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p);
 
 }  // namespace tav

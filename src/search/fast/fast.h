@@ -145,35 +145,75 @@ inline HapView<int16_t> hapview<int16_t>(const Store& st, ScanWork& sw, WorkRuns
   return {st, n1, n2, len, false, sw.rest.data()};
 }
 
-// The counts of the listed candidates a scan may visit, counted all at once over
-// the candidates' sets when the scan reaches enough of them. Counts by `count` over
-// the sets `cs`, with the working runs as they stand, of the entries of `list` up
-// to row `maxk`. Entries born after `limit` that follow the last one born by then
-// fail every scan's date test, so they are left uncounted (in a list in birth order,
-// the youngest cost nothing).
-template <class Count>
-SetCounts set_counts(const ScanRows& rows, const std::vector<ScanRow>& list, const CarrierSets& cs, SetWork& sw,
-                     WorkRuns wr, int32_t maxk, uint64_t limit, Count count) {
-  if (!cs.built() || wr.n != cs.n || sw.planes.empty()) return {};
+// Listed entries a count takes: those up to row maxk, less the entries born after
+// `limit` that follow the last one born by then (they fail every scan's date test;
+// in a list in birth order, the youngest cost nothing). 0 when the scan counts
+// each candidate itself.
+inline int32_t set_reach(const ScanRows& rows, const std::vector<ScanRow>& list, const CarrierSets& cs,
+                         const SetWork& sw, WorkRuns wr, int32_t maxk, uint64_t limit) {
+  if (!cs.built() || wr.n != cs.n || sw.planes.empty()) return 0;
   int32_t p = listed_upto(list, maxk);
   while (p > 0 && list[static_cast<size_t>(p) - 1].born > limit) --p;
-  if (p < rows.bit_min || p <= 0) return {};
-  count(cs, sw, wr.w1, wr.w2, p);
-  return {sw.count.data(), p};
+  return p < rows.bit_min || p <= 0 ? 0 : p;
 }
+
+// The three largest counts of the candidates a ranking would take, among those
+// counted so far: the third of them is at most the third best at the end of the
+// scan, so a candidate below it cannot enter the three best.
+struct Floor3 {
+  int32_t top[3] = {0, 0, 0};  // a ranking starts from three counts of 0
+  void add(int32_t c) {
+    if (c <= top[2]) return;
+    top[2] = c;
+    if (top[2] > top[1]) std::swap(top[1], top[2]);
+    if (top[1] > top[0]) std::swap(top[0], top[1]);
+  }
+};
 
 // The shared counts of the listed males up to row maxk born by `limit` (none
-// without lists: `rows` null).
-inline SetCounts male_counts(const ScanRows* rows, ScanWork& sw, WorkRuns wr, int32_t maxk, uint64_t limit) {
-  return rows == nullptr ? SetCounts{}
-                         : set_counts(*rows, rows->males, rows->male_sets, sw.male, wr, maxk, limit, count_males);
+// without lists: `rows` null), for a ranking into the three best of the males with
+// eligible(entry). The blocks are counted from the youngest back, where the
+// animal's nearest relatives usually are, and a block whose counts cannot reach
+// the third best of the eligible males counted before it is left uncounted (-1):
+// none of its males can enter the three best. Every other count is exact.
+template <class Eligible>
+SetCounts male_counts(const ScanRows* rows, ScanWork& sw, WorkRuns wr, int32_t maxk, uint64_t limit,
+                      Eligible&& eligible) {
+  if (rows == nullptr) return {};
+  const CarrierSets& cs = rows->male_sets;
+  SetWork& w = sw.male;
+  const int32_t p = set_reach(*rows, rows->males, cs, w, wr, maxk, limit);
+  if (p == 0) return {};
+  const int32_t blocks = start_males(cs, w, wr.w1, wr.w2, p);
+  const int32_t* count = w.count.data();
+  Floor3 floor;
+  for (int32_t b = blocks - 1; b >= 0; --b) {
+    if (!count_block(cs, w, b, floor.top[2])) continue;
+    const int32_t end = std::min(p, (b + 1) * kBlockCands);
+    for (int32_t i = first_at_least(count, b * kBlockCands, end, floor.top[2] + 1); i < end;
+         i = first_at_least(count, i + 1, end, floor.top[2] + 1)) {
+      if (eligible(rows->males[static_cast<size_t>(i)])) floor.add(count[i]);
+    }
+  }
+  return {count, p};
 }
 
-// The dam counts of the listed females up to row maxk born by `limit`.
-inline SetCounts female_counts(const ScanRows* rows, ScanWork& sw, WorkRuns wr, int32_t maxk, uint64_t limit) {
-  return rows == nullptr
-             ? SetCounts{}
-             : set_counts(*rows, rows->females, rows->female_sets, sw.female, wr, maxk, limit, count_females);
+// The dam counts of the listed females up to row maxk born by `limit`. With
+// `bounded`, a block whose counts stay below its floor (ScanRows::female_floor) is
+// left uncounted (-1): none of its females can be the dam, nor a clone.
+inline SetCounts female_counts(const ScanRows* rows, ScanWork& sw, WorkRuns wr, int32_t maxk, uint64_t limit,
+                               bool bounded) {
+  if (rows == nullptr) return {};
+  const CarrierSets& cs = rows->female_sets;
+  SetWork& w = sw.female;
+  const int32_t p = set_reach(*rows, rows->females, cs, w, wr, maxk, limit);
+  if (p == 0) return {};
+  const int32_t blocks = start_females(cs, w, wr.w1, wr.w2, p);
+  const bool floors = bounded && !rows->female_floor.empty();
+  for (int32_t b = 0; b < blocks; ++b) {
+    count_block(cs, w, b, floors ? rows->female_floor[static_cast<size_t>(b)] : INT32_MIN);
+  }
+  return {w.count.data(), p};
 }
 
 }  // namespace tav

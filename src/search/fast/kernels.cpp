@@ -1,6 +1,7 @@
 #include "search/fast/kernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/isa.h"
 
@@ -119,68 +120,110 @@ constexpr int kTail = kCountWords;
 // scattered over the table of sets.
 constexpr int32_t kAhead = 32;
 
-// Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes), word
-// lane by word lane, so the additions of one plane run in vector lanes.
+// Four words in one vector (two halves without AVX2). The block's words are held in
+// W / 4 of them, written out so that the counters stay in vector registers however
+// the compiler weighs the loops.
+using V4 = uint64_t __attribute__((vector_size(32)));
 template <int W>
-[[gnu::always_inline]] inline void add_small(uint64_t (&q)[16][W], const uint64_t* p0, const uint64_t* p1,
-                                             const uint64_t* p2, const uint64_t* p3, int32_t nb) {
-  uint64_t carry[W] = {};
-  const uint64_t* add[4] = {p0, p1, p2, p3};
+using Vs = V4[W / 4];
+
+// (By reference: a vector returned by value would change the calling convention
+// between the clones.)
+[[gnu::always_inline]] inline void load4(V4& x, const uint64_t* p) { std::memcpy(&x, p, sizeof x); }
+
+// Adds the 4-plane counter (p0..p3) into the block's counters q (nb planes).
+template <int W>
+[[gnu::always_inline]] inline void add_small(V4 (&q)[16][W / 4], const Vs<W>& p0, const Vs<W>& p1,
+                                             const Vs<W>& p2, const Vs<W>& p3, int32_t nb) {
+  constexpr int N = W / 4;
+  V4 carry[N] = {};
+  const Vs<W>* add[4] = {&p0, &p1, &p2, &p3};
   const int32_t low = std::min(nb, 4);
   for (int32_t b = 0; b < low; ++b) {
-    const uint64_t* a = add[b];
-    for (int j = 0; j < W; ++j) {
-      const uint64_t t = q[b][j];
+    const Vs<W>& a = *add[b];
+    for (int j = 0; j < N; ++j) {
+      const V4 t = q[b][j];
       q[b][j] = t ^ a[j] ^ carry[j];
       carry[j] = (t & a[j]) | (carry[j] & (t ^ a[j]));
     }
   }
   for (int32_t b = low; b < nb; ++b) {
-    for (int j = 0; j < W; ++j) {
-      const uint64_t t = q[b][j];
+    for (int j = 0; j < N; ++j) {
+      const V4 t = q[b][j];
       q[b][j] = t ^ carry[j];
       carry[j] = t & carry[j];
     }
   }
 }
 
-// Adds the bits word(j) of lanes j = 0..W-1 into the 4-plane counter p0..p3, word
-// lane by word lane (`word` forms each word where it is added, so nothing is
-// stored on the way).
-template <int W, class Word>
-[[gnu::always_inline]] inline void add_bits(uint64_t (&p0)[W], uint64_t (&p1)[W], uint64_t (&p2)[W],
-                                            uint64_t (&p3)[W], Word&& word) {
-  for (int j = 0; j < W; ++j) {
-    const uint64_t x = word(j);
-    const uint64_t c0 = p0[j] & x;
-    p0[j] ^= x;
-    const uint64_t c1 = p1[j] & c0;
+// Adds the words x[0..W) into the 4-plane counter p0..p3.
+template <int W>
+[[gnu::always_inline]] inline void add_bits(Vs<W>& p0, Vs<W>& p1, Vs<W>& p2, Vs<W>& p3, const V4 (&x)[W / 4]) {
+  for (int j = 0; j < W / 4; ++j) {
+    const V4 c0 = p0[j] & x[j];
+    p0[j] ^= x[j];
+    const V4 c1 = p1[j] & c0;
     p1[j] ^= c0;
-    const uint64_t c2 = p2[j] & c1;
+    const V4 c2 = p2[j] & c1;
     p2[j] ^= c1;
     p3[j] ^= c2;
   }
 }
 
 template <int W>
-[[gnu::always_inline]] inline void store_planes(const uint64_t (&q)[16][W], int32_t nb, uint64_t* planes,
+[[gnu::always_inline]] inline void store_planes(const V4 (&q)[16][W / 4], int32_t nb, uint64_t* planes,
                                                 int32_t stride, int32_t w0) {
   for (int32_t b = 0; b < nb; ++b) {
-    for (int j = 0; j < W; ++j) planes[static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + j] = q[b][j];
+    for (int j = 0; j < W / 4; ++j) {
+      std::memcpy(planes + static_cast<size_t>(b) * static_cast<size_t>(stride) + w0 + 4 * j, &q[b][j], sizeof(V4));
+    }
   }
+}
+
+// The largest count of the block's counters q (nb planes), found plane by plane
+// from the highest: the lanes that have the bit where any lane still in the running
+// has it stay in the running.
+template <int W>
+[[gnu::always_inline]] inline int32_t block_max(const V4 (&q)[16][W / 4], int32_t nb) {
+  V4 in[W / 4];
+  for (int j = 0; j < W / 4; ++j) in[j] = ~V4{};
+  int32_t most = 0;
+  for (int32_t b = nb - 1; b >= 0; --b) {
+    V4 t[W / 4];
+    V4 any = {};
+    for (int j = 0; j < W / 4; ++j) {
+      t[j] = in[j] & q[b][j];
+      any |= t[j];
+    }
+    if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
+    for (int j = 0; j < W / 4; ++j) in[j] = t[j];
+    most |= int32_t{1} << b;
+  }
+  return most;
+}
+
+// Segments between two looks at the bound of a block.
+constexpr int32_t kLook = 15;
+
+// True when the block's counts after segments 0..s-1 cannot reach `need`.
+template <int W>
+[[gnu::always_inline]] inline bool below(const V4 (&q)[16][W / 4], int32_t nb, const int32_t* rest, int32_t s,
+                                         int32_t need) {
+  return rest[s] < need && block_max<W>(q, nb) + rest[s] < need;
 }
 
 // One block of W words from word w0 on: the counters of the block stay in
 // registers while every segment is added. Each segment's bits go first into a
 // 4-plane counter (15 segments at most, so it cannot overflow), which is then added
-// into the block's full counters.
+// into the block's full counters, and the bound is looked at.
 template <int W>
-[[gnu::always_inline]] inline void counts_block(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n,
-                                                int32_t w0, int32_t nb, uint64_t* planes, int32_t stride) {
-  uint64_t q[16][W] = {};
+[[gnu::always_inline]] inline bool counts_block(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n,
+                                                int32_t w0, int32_t nb, uint64_t* planes, int32_t stride,
+                                                const int32_t* rest, int32_t need) {
+  V4 q[16][W / 4] = {};
   for (int32_t s = 0; s < n;) {
-    uint64_t p0[W] = {}, p1[W] = {}, p2[W] = {}, p3[W] = {};
-    const int32_t end = std::min(n, s + 15);
+    Vs<W> p0 = {}, p1 = {}, p2 = {}, p3 = {};
+    const int32_t end = std::min(n, s + kLook);
     for (; s < end; ++s) {
       const uint64_t* x1 = a1[s] + w0;
       const uint64_t* x2 = a2[s] + w0;
@@ -188,46 +231,65 @@ template <int W>
         __builtin_prefetch(a1[s + kAhead] + w0);
         __builtin_prefetch(a2[s + kAhead] + w0);
       }
-      add_bits<W>(p0, p1, p2, p3, [x1, x2](int j) { return x1[j] | x2[j]; });
+      V4 x[W / 4];
+      for (int j = 0; j < W / 4; ++j) {
+        V4 y1, y2;
+        load4(y1, x1 + 4 * j);
+        load4(y2, x2 + 4 * j);
+        x[j] = y1 | y2;
+      }
+      add_bits<W>(p0, p1, p2, p3, x);
     }
     add_small<W>(q, p0, p1, p2, p3, nb);
+    if (below<W>(q, nb, rest, s, need)) return false;
   }
+  if (below<W>(q, nb, rest, n, need)) return false;
   store_planes<W>(q, nb, planes, stride, w0);
+  return true;
 }
 
 template <int W>
-[[gnu::always_inline]] inline void sums_block(const uint64_t* const* a, int32_t n, int32_t w0, int32_t nb,
-                                              uint64_t* planes, int32_t stride) {
-  uint64_t q[16][W] = {};
+[[gnu::always_inline]] inline bool sums_block(const uint64_t* const* a, int32_t n, int32_t w0, int32_t nb,
+                                              uint64_t* planes, int32_t stride, const int32_t* rest,
+                                              int32_t need) {
+  V4 q[16][W / 4] = {};
+  int32_t look = kLook;
   for (int32_t s = 0; s < n;) {
-    uint64_t p0[W] = {}, p1[W] = {}, p2[W] = {}, p3[W] = {};
+    Vs<W> p0 = {}, p1 = {}, p2 = {}, p3 = {};
     const int32_t end = std::min(n, s + 3);  // at most 12 in the 4-plane counter
     for (; s < end; ++s) {
       for (int i = 0; i < 4; ++i) {
-        const uint64_t* x = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
+        const uint64_t* y = a[4 * static_cast<size_t>(s) + static_cast<size_t>(i)] + w0;
         if (s + kAhead < n) __builtin_prefetch(a[4 * static_cast<size_t>(s + kAhead) + static_cast<size_t>(i)] + w0);
-        add_bits<W>(p0, p1, p2, p3, [x](int j) { return x[j]; });
+        V4 x[W / 4];
+        for (int j = 0; j < W / 4; ++j) load4(x[j], y + 4 * j);
+        add_bits<W>(p0, p1, p2, p3, x);
       }
     }
     add_small<W>(q, p0, p1, p2, p3, nb);
+    if (s >= look) {
+      if (below<W>(q, nb, rest, s, need)) return false;
+      look = s + kLook;
+    }
   }
+  if (below<W>(q, nb, rest, n, need)) return false;
   store_planes<W>(q, nb, planes, stride, w0);
+  return true;
 }
 
 }  // namespace
 
-TAV_CLONES void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words,
-                           int32_t nb, uint64_t* planes, int32_t stride) {
-  int32_t w0 = 0;
-  for (; w0 + kW <= words; w0 += kW) counts_block<kW>(a1, a2, n, w0, nb, planes, stride);
-  if (w0 < words) counts_block<kTail>(a1, a2, n, w0, nb, planes, stride);
+TAV_CLONES bool bit_counts_block(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t w0,
+                                 int32_t words, int32_t nb, uint64_t* planes, int32_t stride, const int32_t* rest,
+                                 int32_t need) {
+  return words == kW ? counts_block<kW>(a1, a2, n, w0, nb, planes, stride, rest, need)
+                     : counts_block<kTail>(a1, a2, n, w0, nb, planes, stride, rest, need);
 }
 
-TAV_CLONES void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes,
-                         int32_t stride) {
-  int32_t w0 = 0;
-  for (; w0 + kW <= words; w0 += kW) sums_block<kW>(a, n, w0, nb, planes, stride);
-  if (w0 < words) sums_block<kTail>(a, n, w0, nb, planes, stride);
+TAV_CLONES bool bit_sums_block(const uint64_t* const* a, int32_t n, int32_t w0, int32_t words, int32_t nb,
+                               uint64_t* planes, int32_t stride, const int32_t* rest, int32_t need) {
+  return words == kW ? sums_block<kW>(a, n, w0, nb, planes, stride, rest, need)
+                     : sums_block<kTail>(a, n, w0, nb, planes, stride, rest, need);
 }
 
 TAV_CLONES void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count) {

@@ -58,16 +58,21 @@ int32_t equal_vec_bound(const int32_t* w1, const int32_t* w2, const int32_t* c1,
 // multiple of them.
 inline constexpr int32_t kCountWords = 4;
 
-// Bit-sliced counts over `words` 64-bit words (a multiple of kCountWords) of bit sets: for
-// each bit position, the segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the
-// bit. Plane b (0..nb-1, nb planes enough for n) of the counts is written to
-// planes[b * stride ...].
-void bit_counts(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t words, int32_t nb,
-                uint64_t* planes, int32_t stride);
+// Bit-sliced counts of one block of `words` 64-bit words from word w0 (kBitBlock
+// words, or kCountWords for the last block of a count): for each bit position, the
+// segments s = 0..n-1 (n <= 65535) whose a1[s] | a2[s] has the bit. Plane b (0..nb-1,
+// nb planes enough for n) of the counts is written to planes[b * stride + w0 ...].
+// Bounded: when, after some segments, the largest count of the block so far plus
+// rest[s] (what the segments s..n-1 can add at most; rest[n] = 0) is below `need`,
+// the count stops and returns false with the planes left as they were; otherwise
+// true. A `need` of INT32_MIN never stops it.
+bool bit_counts_block(const uint64_t* const* a1, const uint64_t* const* a2, int32_t n, int32_t w0, int32_t words,
+                      int32_t nb, uint64_t* planes, int32_t stride, const int32_t* rest, int32_t need);
 
 // The same where each segment adds the bits of four sets a[4 * s + 0..3] (a count
 // of up to 4 per segment; 4 * n <= 65535).
-void bit_sums(const uint64_t* const* a, int32_t n, int32_t words, int32_t nb, uint64_t* planes, int32_t stride);
+bool bit_sums_block(const uint64_t* const* a, int32_t n, int32_t w0, int32_t words, int32_t nb, uint64_t* planes,
+                    int32_t stride, const int32_t* rest, int32_t need);
 
 // count[64 * w + i] += the number in bit i of the planes' word w, for w < words.
 void add_planes(const uint64_t* planes, int32_t stride, int32_t nb, int32_t words, int32_t* count);

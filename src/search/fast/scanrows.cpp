@@ -93,7 +93,23 @@ void build_sib_walks(const Store& st, const std::vector<char>& sire, int kind, S
 
 }  // namespace
 
-void build_scan_rows(const Store& st, ScanRows& rows) {
+namespace {
+
+void female_floors(const Store& st, ScanRows& rows, DamNeed need) {
+  rows.female_floor.clear();
+  if (need == nullptr || !rows.female_sets.built()) return;
+  const size_t nf = rows.females.size();
+  rows.female_floor.assign((nf + kBlockCands - 1) / kBlockCands, INT32_MAX);
+  for (size_t f = 0; f < nf; ++f) {
+    const int32_t gi = rows.females[f].gi;
+    int32_t& fl = rows.female_floor[f / kBlockCands];
+    fl = std::min(fl, need(st, gi) - 2 * rows.homo_of(gi)[0]);
+  }
+}
+
+}  // namespace
+
+void build_scan_rows(const Store& st, ScanRows& rows, DamNeed need) {
   rows.males.clear();
   rows.females.clear();
   for (int32_t k = 1; k <= st.nrec; ++k) {
@@ -136,6 +152,7 @@ void build_scan_rows(const Store& st, ScanRows& rows) {
   for (const std::exception_ptr& f : fault) {
     if (f) std::rethrow_exception(f);
   }
+  female_floors(st, rows, need);
 }
 
 }  // namespace tav

@@ -55,13 +55,22 @@ struct ScanRows {
   // The same for the female list and the dam counts.
   CarrierSets female_sets;
   int32_t bit_min = 256;
+  // Per block of kBlockCands females of the list: the least of need - 2 * homo over
+  // its females (need: the smallest dam count that can make one her dam, homo: her
+  // segments with the same number on both runs), the floor below which a dam count
+  // of the block is of no use; empty when the search gave no need.
+  Table<int32_t> female_floor;
 };
+
+// The smallest dam count that can make the female of genotyped index gi the dam.
+using DamNeed = int32_t (*)(const Store& st, int32_t gi);
 
 // The list entry of row k.
 ScanRow scan_row(const Store& st, int32_t k);
 
-// Fills both lists, rows increasing.
-void build_scan_rows(const Store& st, ScanRows& rows);
+// Fills both lists, rows increasing, with their sets, walks and homozygous counts;
+// with `need`, also the female floors.
+void build_scan_rows(const Store& st, ScanRows& rows, DamNeed need = nullptr);
 
 // Calls visit(entry, fixed, pos) for the rows 1..maxk that a scan must look at, in
 // increasing order. From a list: its rows, with row `exc` (0 = none; a row with
@@ -114,12 +123,14 @@ inline int32_t list_pos(const std::vector<ScanRow>& list, int32_t k) {
 }
 
 // Counts by list position, for the positions below `upto`; none (`at` null) when
-// the scan counts each candidate itself.
+// the scan counts each candidate itself. A count of -1 is one left uncounted as it
+// was shown to stay below the floor of its block.
 struct SetCounts {
   const int32_t* at = nullptr;
   int32_t upto = 0;
 
-  bool has(int32_t pos) const { return pos >= 0 && pos < upto; }
+  bool has(int32_t pos) const { return pos >= 0 && pos < upto && at[pos] >= 0; }
+  bool below(int32_t pos) const { return pos >= 0 && pos < upto && at[pos] < 0; }
   int32_t operator[](int32_t pos) const { return at[pos]; }
 };
 
