@@ -34,14 +34,16 @@ int32_t key_pos(uint64_t k) { return static_cast<int32_t>(k & 0x7fffffffu); }
 // `cursor` is where the list's first carrier goes).
 int32_t new_carriers(CarrierSets& mb, int64_t count, int32_t& sets, int32_t& cursor) {
   const size_t words = static_cast<size_t>(mb.words);
-  if (!mb.tally.empty()) {  // the first pass only counts
-    if (count * kDenseShare >= mb.ncand) ++mb.tally[static_cast<size_t>(count)];
-    return kNone;
-  }
-  if (count * kDenseShare >= mb.ncand && count >= mb.dense_min && (mb.bits.size() + words) * 8 <= mb.budget) {
-    mb.bits.resize(mb.bits.size() + words, 0);
-    mb.setn.push_back(static_cast<int32_t>(count));
-    return sets++;
+  if (count * kDenseShare >= mb.ncand) {
+    ++mb.tally[static_cast<size_t>(count)];
+    if (count >= mb.dense_min) {
+      if ((mb.bits.size() + words) * 8 <= mb.budget) {
+        mb.bits.resize(mb.bits.size() + words, 0);
+        mb.setn.push_back(static_cast<int32_t>(count));
+        return sets++;
+      }
+      mb.spilled = true;
+    }
   }
   cursor = static_cast<int32_t>(mb.lpos.size());
   mb.lpos.resize(mb.lpos.size() + static_cast<size_t>(count));
@@ -51,7 +53,6 @@ int32_t new_carriers(CarrierSets& mb, int64_t count, int32_t& sets, int32_t& cur
 
 // Puts carrier m into the set `ref`, or into its list at `cursor` (then moved on).
 void put_carrier(CarrierSets& mb, int32_t ref, int32_t& cursor, int32_t m) {
-  if (ref == kNone) return;  // the first pass
   if (ref >= 0) {
     mb.bits[static_cast<size_t>(ref) * static_cast<size_t>(mb.words) + static_cast<size_t>(m >> 6)] |=
         uint64_t{1} << (m & 63);
@@ -242,6 +243,14 @@ void build_lut(CarrierSets& mb) {
   }
 }
 
+void build_t_of(const Store& st, const ScanRow* cand, CarrierSets& mb) {
+  if (st.narrow) {
+    build_t<int16_t>(st, cand, mb);
+  } else {
+    build_t<int32_t>(st, cand, mb);
+  }
+}
+
 // The fewest carriers that give a number a set, from the first pass's tally: the
 // sets of the numbers with that many carriers and more fit the budget.
 int64_t dense_min(const CarrierSets& mb) {
@@ -264,20 +273,14 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, Carrie
   mb.ncand = ncand;
   mb.words = ((ncand + 63) / 64 + kBitBlock - 1) / kBitBlock * kBitBlock;
   try {
-    // When the sets of every number carried by one in kDenseShare could pass the
-    // budget (at most 2 * kDenseShare of them on a segment), a first pass counts the
-    // carriers of every number, and only the numbers carried most get sets: the
-    // lists left are the shortest ones.
-    const int64_t most = static_cast<int64_t>(n) * 2 * kDenseShare * mb.words * 8;
-    if (most > static_cast<int64_t>(budget)) {
-      mb.tally.assign(static_cast<size_t>(ncand) * 2 + 1, 0);
-      if (st.narrow) {
-        build_t<int16_t>(st, cand, mb);
-      } else {
-        build_t<int32_t>(st, cand, mb);
-      }
+    // When the budget cannot hold the sets of every number carried by one in
+    // kDenseShare, the sets are built again for only the numbers carried most (the
+    // first build's tally tells how many carry each): the lists left are then the
+    // shortest ones.
+    mb.tally.assign(static_cast<size_t>(ncand) + 1, 0);
+    build_t_of(st, cand, mb);
+    if (mb.spilled) {
       mb.dense_min = dense_min(mb);
-      mb.tally = {};
       mb.at.clear();
       mb.val.clear();
       mb.ref.clear();
@@ -286,12 +289,9 @@ void build(const Store& st, const ScanRow* cand, int32_t ncand, bool sum, Carrie
       mb.lpos.clear();
       mb.bits.clear();
       mb.setn.clear();
+      build_t_of(st, cand, mb);
     }
-    if (st.narrow) {
-      build_t<int16_t>(st, cand, mb);
-    } else {
-      build_t<int32_t>(st, cand, mb);
-    }
+    mb.tally = {};
     build_lut(mb);
   } catch (const std::bad_alloc&) {
     mb = CarrierSets{};  // an aid only: without it the scans count each candidate
@@ -379,17 +379,32 @@ void SetWork::create(const CarrierSets& mb) {
 
 namespace {
 
+int32_t blocks_of(const SetWork& bw) { return (bw.words + kBitBlock - 1) / kBitBlock; }
+
+// Blocks from which a count orders its segments: with fewer, the order saves less
+// than it costs.
+constexpr int32_t kOrderBlocks = 16;
+
 // Orders the segments with sets (weight[s] >= 0: the carriers of their sets) into
 // bw.order[0..nk), fewest carriers first by powers of two (a counting sort: the
-// order only decides how soon a block is found below its floor); returns nk.
+// order only decides how soon a block is found below its floor), or in segment
+// order for a count of fewer than kOrderBlocks blocks; returns nk.
 int32_t order_segments(SetWork& bw, const int32_t* weight, int32_t n) {
+  int32_t* order = bw.order.data();
+  if (blocks_of(bw) < kOrderBlocks) {
+    int32_t nk = 0;
+    for (int32_t s = 0; s < n; ++s) {
+      order[nk] = s;
+      nk += static_cast<int32_t>(weight[s] >= 0);
+    }
+    return nk;
+  }
   int32_t start[34] = {};
   for (int32_t s = 0; s < n; ++s) {
     if (weight[s] >= 0) ++start[std::bit_width(static_cast<uint32_t>(weight[s])) + 1];
   }
   for (int i = 1; i < 34; ++i) start[i] += start[i - 1];
   const int32_t nk = start[33];
-  int32_t* order = bw.order.data();
   for (int32_t s = 0; s < n; ++s) {
     if (weight[s] >= 0) order[start[std::bit_width(static_cast<uint32_t>(weight[s]))]++] = s;
   }
@@ -398,13 +413,12 @@ int32_t order_segments(SetWork& bw, const int32_t* weight, int32_t n) {
 
 int32_t set_size(const CarrierSets& mb, int32_t ref) { return ref >= 0 ? mb.setn[static_cast<size_t>(ref)] : 0; }
 
-int32_t blocks_of(const SetWork& bw) { return (bw.words + kBitBlock - 1) / kBitBlock; }
-
 }  // namespace
 
 int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
   bw.words = words;
+  const bool order = blocks_of(bw) >= kOrderBlocks;  // the weights are needed
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   // First the sets of every segment, noting the segments where a number has a list:
@@ -417,7 +431,7 @@ int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const
     const int32_t r2 = w2[s] == w1[s] ? kNone : ref_of(mb, s, w2[s]);
     bw.a1[static_cast<size_t>(s)] = set_of(mb, r1);
     bw.a2[static_cast<size_t>(s)] = set_of(mb, r2);
-    weight[s] = r1 >= 0 || r2 >= 0 ? set_size(mb, r1) + set_size(mb, r2) : -1;
+    weight[s] = r1 >= 0 || r2 >= 0 ? (order ? set_size(mb, r1) + set_size(mb, r2) : 0) : -1;
     bw.listed[static_cast<size_t>(nlisted)] = {s, r1, r2};
     nlisted += static_cast<int32_t>((r1 < 0 && r1 != kNone) || (r2 < 0 && r2 != kNone));
   }
@@ -459,6 +473,7 @@ int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const
 int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
   const int32_t words = words_for(p);
   bw.words = words;
+  const bool order = blocks_of(bw) >= kOrderBlocks;  // the weights are needed
   int32_t* count = bw.count.data();
   std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   const uint64_t* zeros = mb.zeros();
@@ -475,7 +490,7 @@ int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, con
       for (const int32_t r : {mb.ref[static_cast<size_t>(i)], mb.ref2[static_cast<size_t>(i)]}) {
         if (r >= 0) {
           a[used++] = set_of(mb, r);
-          carriers += set_size(mb, r);
+          if (order) carriers += set_size(mb, r);
           continue;
         }
         SetWork::Span& sp = bw.spans[static_cast<size_t>(nspans)];
@@ -515,7 +530,7 @@ bool count_block(const CarrierSets& mb, SetWork& bw, int32_t b, int32_t floor) {
   int32_t* count = bw.count.data() + static_cast<size_t>(w0) * 64;
   const int32_t len = words * 64;
   int32_t need = INT32_MIN;
-  if (floor != INT32_MIN) {
+  if (floor > 0) {  // (no count is below a floor of 0 or less)
     // What the sets must add to reach the floor, beside the most any list gave.
     int32_t most = 0;
     for (int32_t i = 0; i < len; ++i) most = std::max(most, count[i]);

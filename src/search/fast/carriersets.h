@@ -33,11 +33,13 @@ struct CarrierSets {
   Table<int32_t> at, val, ref, ref2;
   Table<uint64_t> bits;  // the bit sets, then one set of zeros
   Table<int32_t> setn;   // carriers of each bit set, by ref
-  // While building: the fewest carriers a number needs for a set, chosen so that the
-  // sets of the numbers carried most stay within the budget; and, in the first of
-  // two passes (`tally` not empty), the numbers of each count of carriers.
-  int64_t dense_min = 0;
+  // While building: the numbers of each count of carriers (`tally`); whether a
+  // number that deserved a set was left in a list as the budget was spent
+  // (`spilled`); then the fewest carriers that give a set, so that the sets of the
+  // numbers carried most stay within the budget.
   std::vector<int64_t> tally;
+  bool spilled = false;
+  int64_t dense_min = 0;
   uint64_t budget = 0;  // bytes the sets may take
   Table<int32_t> lat, lpos;
   // Direct lookup where the numbers of each segment span a short range: number v of
