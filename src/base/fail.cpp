@@ -28,26 +28,37 @@ FailHook g_hook = nullptr;
   std::exit(status);
 }
 
-// A message as it is shown: control bytes of a bad value (an escape sequence could
-// retitle or recolour a terminal) written as \xNN.
-std::string shown(std::string_view line) {
+}  // namespace
+
+namespace {
+bool g_status_line = false;
+}  // namespace
+
+void mark_status_line() { g_status_line = true; }
+
+void clear_status_line() {
+  if (!g_status_line) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  g_status_line = false;
+}
+
+std::string escaped(std::string_view v, Escape which) {
   static const char kHex[] = "0123456789abcdef";
+  const unsigned top = which == Escape::controls ? 0x100 : 0x7f;
   std::string s;
-  s.reserve(line.size() + 1);
-  for (const char ch : line) {
+  s.reserve(v.size() + 1);
+  for (const char ch : v) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
+    if (c < 0x20 || c == 0x7f || c >= top) {
       s.append("\\x").push_back(kHex[c >> 4]);
       s.push_back(kHex[c & 15]);
     } else {
       s.push_back(ch);
     }
   }
-  s.push_back('\n');
   return s;
 }
-
-}  // namespace
 
 bool same_output() {
   struct stat a {}, b {};
@@ -61,10 +72,11 @@ namespace {
 // standard error, so that a run whose standard output goes to a file (or to a full
 // disk) still says on the screen why it failed. There it names the program.
 void write_message(std::string_view line) {
-  const std::string s = shown(line);
+  const std::string s = escaped(line, Escape::controls) + '\n';
   std::fwrite(s.data(), 1, s.size(), stdout);
   std::fflush(stdout);
   if (same_output()) return;
+  clear_status_line();
   std::string_view t(s);
   if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   if (t.rfind("tavrel: ", 0) != 0) std::fputs("tavrel: ", stderr);
@@ -98,6 +110,7 @@ void stop_code(int code, std::string_view line) {
 
 void check_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    clear_status_line();
     std::fprintf(stderr, "tavrel: write error on standard output\n");
     end_run(kExitWrite);
   }

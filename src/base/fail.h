@@ -27,6 +27,15 @@ void set_fail_hook(FailHook hook);
 [[noreturn]] void input_error(std::string_view file, long line, std::string_view what);
 // Stop with a stop code: message line on standard output, the code on standard error.
 [[noreturn]] void stop_code(int code, std::string_view line);
+// Which bytes `escaped` writes as \xNN: control bytes (an escape sequence in a bad
+// value could retitle or recolour a terminal), or every byte outside printable ASCII.
+enum class Escape { controls, non_ascii };
+std::string escaped(std::string_view v, Escape which);
+// A status line on standard error (text/statusline.h) marks itself shown here, so
+// that whatever writes a message to standard error first erases it
+// (`clear_status_line`) and the message starts on a line of its own.
+void mark_status_line();
+void clear_status_line();
 // True when standard output and standard error are the same file or terminal, so
 // that a message written to both would show twice.
 bool same_output();

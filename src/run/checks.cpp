@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/fail.h"
+
 namespace tav {
 
 namespace {
@@ -26,22 +28,6 @@ std::string trimmed_id(const Store& st, int32_t r) {
   return std::string(id);
 }
 
-// A shown value: printable bytes as they are, others as \xNN.
-std::string shown(std::string_view v) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (const char ch : v) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7f) {
-      s.append("\\x").push_back(kHex[c >> 4]);
-      s.push_back(kHex[c & 15]);
-    } else {
-      s.push_back(ch);
-    }
-  }
-  return s;
-}
-
 bool all_digits(std::string_view v) {
   for (const char ch : v) {
     if (ch < '0' || ch > '9') return false;
@@ -59,8 +45,9 @@ void check_sexes(Checks& c, const Store& st) {
     } else if (s == 'F') {
       ++females;
     } else {
-      if (other++ < 1000 && codes.size() < 24 && codes.find("'" + shown(std::string_view(&s, 1)) + "'") == std::string::npos) {
-        codes.append(codes.empty() ? "" : ", ").append("'" + shown(std::string_view(&s, 1)) + "'");
+      const std::string code = "'" + escaped(std::string_view(&s, 1), Escape::non_ascii) + "'";
+      if (other++ < 1000 && codes.size() < 24 && codes.find(code) == std::string::npos) {
+        codes.append(codes.empty() ? "" : ", ").append(code);
       }
     }
   }
@@ -87,7 +74,7 @@ void check_dates(Checks& c, const Store& st) {
   }
   if (bad == 0) return;
   std::string text = num(bad) + " of " + num(st.nrec) + " birth dates are not 8 digits (the first: " +
-                     trimmed_id(st, first) + " '" + shown(std::string_view(st.birth_ptr(first), kDateLen)) + "')";
+                     trimmed_id(st, first) + " '" + escaped(std::string_view(st.birth_ptr(first), kDateLen), Escape::non_ascii) + "')";
   text += dashed ? ": dates look like YYYY-MM-DD or DD/MM/YYYY, cut to 8 characters; write them as YYYYMMDD"
                  : ": write them as YYYYMMDD (00000000 when unknown); the age limits of the search compare them as text";
   c.warn(text);
@@ -121,6 +108,7 @@ void check_parent_sexes(Checks& c, const Store& st) {
 
 void Checks::warn(const std::string& text) {
   ++warnings;
+  clear_status_line();
   std::fprintf(stderr, "tavrel: warning: %s\n", text.c_str());
   std::fflush(stderr);
 }

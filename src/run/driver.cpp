@@ -24,6 +24,7 @@
 #include "text/console.h"
 #include "base/fail.h"
 #include "text/outfile.h"
+#include "text/statusline.h"
 
 namespace tav {
 
@@ -146,8 +147,20 @@ bool size_pedigree(Store& st, RunFiles& f) {
   return priors;
 }
 
+// The input phase of a large run names its step on the status line (standard error,
+// a terminal of its own), so that a minute of reading does not look like a hang.
+constexpr int32_t kPhaseLineRecords = 100000;
+
+struct PhaseLine {
+  StatusLine line;
+  bool big = false;
+  void show(std::string_view step) {
+    if (big) line.show(step);
+  }
+};
+
 // The phases from reading the pedigree files to the population marks.
-void pedigree_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
+void pedigree_phases(Store& st, RunFiles& f, bool priors, Checks& checks, PhaseLine& phase) {
   say_empty();
   say_text("Initialization");
   say_empty();
@@ -158,40 +171,47 @@ void pedigree_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
   int32_t row = 0;
   say_text("Read pedigree.file");
   say_empty();
+  phase.show("reading pedigree.file");
   read_pedigree_file(st, f.pedfile, row);
   say(FreeLine().num(row).text(" records read from pedigree file"));
   say_empty();
   say_text("Read pedigree.priors");
   say_empty();
+  if (priors) phase.show("reading pedigree.priors");
   read_pedigree_priors(st, f.pedpriors, row);
   say(FreeLine().num(row).text(" records read from pedigree file and pedigree priors"));
   say_empty();
 
   say_text("Hash parents and write all new pedigree animals");
   say_empty();
+  phase.show("linking parents and progeny");
   const LateParents late = link_parents(st, priors ? &f.newanimped : nullptr);
   build_progeny_lists(st);
+  phase.show("reading ../pedigrees.txt");
   mark_population(st, f.pedigrees);
   check_pedigree(checks, st, late);
 }
 
 // The phases from the haplotype list to the clone keys.
-void haplotype_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
+void haplotype_phases(Store& st, RunFiles& f, bool priors, Checks& checks, PhaseLine& phase) {
   say_empty();
 
   say_text("Read haplotype list");
   say_empty();
+  phase.show(priors ? "reading hap.listpriors" : "reading hap.list");
   read_haplist(st, priors ? f.haplistpriors : f.haplist, f.hapxseg);
   say_empty();
 
   say_text("Read animal haplotypes");
   say_empty();
   say_empty();
+  phase.show(priors ? "reading hap.found and hap.foundpriors" : "reading hap.found");
   read_haplotypes(st, f.hapfound, priors ? &f.hapfoundpriors : nullptr);
   count_homozygosity(st);
 
   say_text("Read hap.filled");
   say_empty();
+  phase.show("reading hap.filled");
   const int32_t filled = read_filled(st, f.hapfilled, priors ? &f.hapfilledpriors : nullptr);
   check_filled(checks, st, filled);
 
@@ -204,7 +224,9 @@ void haplotype_phases(Store& st, RunFiles& f, bool priors, Checks& checks) {
     say_empty();
     write_newanimhap(st, f.newanimhap);
   }
+  phase.show("reading clone.keys");
   read_clonekeys(st, f.clonekeys);
+  phase.line.clear();
 }
 
 // The search over every genotyped animal, its closing lines, and the files finished.
@@ -262,8 +284,10 @@ int run(int argc, char** argv, bool refscan) {
   Checks checks;
   open_files(files, checks);
   const bool priors = size_pedigree(store, files);
-  pedigree_phases(store, files, priors, checks);
-  haplotype_phases(store, files, priors, checks);
+  PhaseLine phase;
+  phase.big = store.nrec >= kPhaseLineRecords;
+  pedigree_phases(store, files, priors, checks, phase);
+  haplotype_phases(store, files, priors, checks, phase);
   search_phase(store, files, maxthreads, cpu_start, checks);
   check_stdout();
   commit_reports();

@@ -26,43 +26,34 @@
 #include "search/report.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "text/statusline.h"
 
 namespace tav {
 
 namespace {
 
-// Progress of a long search on standard error, when it is a terminal of its own:
-// animals committed of ngeno, rate and time left, at most four times a second,
-// erased at the end. Nothing is written when standard error is not a terminal, or
-// is the terminal that shows the verdict lines (the line would land among them).
+// Progress of a long search on the status line: animals committed of ngeno, rate
+// and time left, at most four times a second.
 class Progress {
  public:
-  explicit Progress(int32_t total)
-      : total_(total), on_(::isatty(2) == 1 && !same_output()), start_(Clock::now()), last_(start_) {}
+  explicit Progress(int32_t total) : total_(total), start_(Clock::now()), last_(start_) {}
   void update(int32_t done) {
-    if (!on_) return;
+    if (!line_.on()) return;
     const auto now = Clock::now();
     if (now - last_ < std::chrono::milliseconds(250)) return;
     last_ = now;
     const double secs = std::chrono::duration<double>(now - start_).count();
     const double rate = secs > 0 ? done / secs : 0.0;
     const double left = rate > 0 ? (total_ - done) / rate : 0.0;
-    std::fprintf(stderr, "\r tavrel: %d of %d animals searched, %.0f/s, %.0f s left   ", done, total_,
-                 rate, left);
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  ~Progress() {
-    if (shown_) {
-      std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    }
+    char text[128];
+    std::snprintf(text, sizeof text, "%d of %d animals searched, %.0f/s, %.0f s left", done, total_, rate, left);
+    line_.show(text);
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+  StatusLine line_;
   int32_t total_;
-  bool on_, shown_ = false;
   Clock::time_point start_, last_;
 };
 
