@@ -1,6 +1,7 @@
 #include "import/animals.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "import/errors.h"
 #include "import/ids.h"
@@ -9,6 +10,18 @@
 namespace timp {
 
 namespace {
+
+// Animal numbers by original ID: those given before keep theirs, a new ID gets the
+// next number.
+struct Numberer {
+  Animals& a;
+  std::unordered_map<std::string, int64_t> by_id;
+  int64_t take(const std::string& id) {
+    const auto [it, fresh] = by_id.emplace(id, static_cast<int64_t>(a.orig.size()) + 1);
+    if (fresh) a.orig.push_back(id);
+    return it->second;
+  }
+};
 
 PopRecord pop_record(const PedRecord& r, int64_t num, int64_t sire, int64_t dam) {
   PopRecord p;
@@ -22,17 +35,15 @@ PopRecord pop_record(const PedRecord& r, int64_t num, int64_t sire, int64_t dam)
 
 // ../pedigrees.txt from a larger table: its animals that the pedigree lacks are
 // numbered after the pedigree's.
-void read_population(const std::string& path, Herd& h, ImportLog& log) {
+void read_population(const std::string& path, Herd& h, Numberer& nums, ImportLog& log) {
   PedTable t = read_pedigree_table(path, path.size() > 4 && path.compare(path.size() - 4, 4, ".fam") == 0, log);
-  std::unordered_map<std::string, int64_t> num;
-  for (int32_t r = 1; r <= h.ped.rows(); ++r) num.emplace(h.ped.recs[static_cast<size_t>(r - 1)].id, r);
-  int64_t next = h.ped.rows();
+  std::unordered_set<std::string> listed;  // in the pedigree or this table (not only in an earlier import)
+  for (const PedRecord& r : h.ped.recs) listed.insert(r.id);
   for (const PedRecord& r : t.recs) {
-    if (num.emplace(r.id, next + 1).second) {
-      ++next;
-      h.animals.orig.push_back(r.id);
-    }
+    nums.take(r.id);
+    listed.insert(r.id);
   }
+  const auto& num = nums.by_id;
   std::unordered_map<std::string, int32_t> seen;
   for (const PedRecord& r : t.recs) {
     if (!seen.emplace(r.id, r.line).second) {
@@ -41,8 +52,7 @@ void read_population(const std::string& path, Herd& h, ImportLog& log) {
     }
     auto parent = [&](const std::string& id) -> int64_t {
       if (id.empty()) return 0;
-      const auto it = num.find(id);
-      if (it != num.end()) return it->second;
+      if (listed.count(id) != 0) return num.at(id);
       log.add("parents in the population table without a record (written as 0)", at_line(path, r.line) + id);
       return 0;
     };
@@ -72,7 +82,7 @@ void read_lists(const ImportOptions& o, Herd& h, ImportLog& log) {
         log.add("IDs of the clone groups without a pedigree record (left out)", at_line(o.clones, x.line) + x.id);
         continue;
       }
-      nums.push_back(r);
+      nums.push_back(h.num[static_cast<size_t>(r - 1)]);
       h.expect_typed[static_cast<size_t>(r - 1)] = 1;
     }
     if (nums.size() >= 2) {
@@ -85,7 +95,7 @@ void read_lists(const ImportOptions& o, Herd& h, ImportLog& log) {
 
 }  // namespace
 
-Herd read_herd(const ImportOptions& o, ImportLog& log) {
+Herd read_herd(const ImportOptions& o, const Earlier* earlier, ImportLog& log) {
   Herd h;
   h.ped = order_pedigree(read_pedigree_table(o.pedigree, o.fam, log), log);
   if (!h.ped.has_dates) {
@@ -93,19 +103,24 @@ Herd read_herd(const ImportOptions& o, ImportLog& log) {
              "unrecorded parents find no candidate old enough; the recorded parents are still checked");
   }
   const size_t n = h.ped.recs.size();
-  for (const PedRecord& r : h.ped.recs) h.animals.orig.push_back(r.id);
+  Numberer nums{h.animals, {}};
+  if (earlier != nullptr) {
+    h.animals.orig = earlier->orig;
+    nums.by_id = earlier->number;
+  }
+  for (const PedRecord& r : h.ped.recs) h.num.push_back(nums.take(r.id));
   h.imputed.assign(n, 0);
   h.expect_typed.assign(n, 0);
   for (size_t i = 0; i < n; ++i) h.expect_typed[i] = h.ped.recs[i].genotyped == 1;
   if (o.population.empty()) {
-    for (int32_t r = 1; r <= h.ped.rows(); ++r) {
-      h.population.push_back(pop_record(h.ped.recs[static_cast<size_t>(r - 1)], r, h.ped.sire[static_cast<size_t>(r - 1)],
-                                        h.ped.dam[static_cast<size_t>(r - 1)]));
+    auto number = [&](int32_t row) { return row == 0 ? int64_t{0} : h.num[static_cast<size_t>(row - 1)]; };
+    for (size_t i = 0; i < n; ++i) {
+      h.population.push_back(pop_record(h.ped.recs[i], h.num[i], number(h.ped.sire[i]), number(h.ped.dam[i])));
     }
   } else {
-    read_population(o.population, h, log);
+    read_population(o.population, h, nums, log);
   }
-  h.animals.ident = make_identifiers(h.animals.orig, log);
+  h.animals.ident = make_identifiers(h.animals.orig, earlier != nullptr ? earlier->ident : std::vector<std::string>{}, log);
   read_lists(o, h, log);
   return h;
 }

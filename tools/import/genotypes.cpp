@@ -33,7 +33,7 @@ std::vector<int32_t> match_samples(const VcfReader& vr, const Herd& h, ImportLog
     male[i] = h.ped.recs[k].sex != 'F';
     in_vcf[k] = 1;
     used.push_back(static_cast<int32_t>(i));
-    g.numbers.push_back(r);
+    g.numbers.push_back(h.num[k]);
     g.imputed.push_back(h.imputed[k]);
   }
   for (size_t k = 0; k < in_vcf.size(); ++k) {
@@ -69,13 +69,17 @@ void log_unknowns(const UnknownTally& t, const Genotypes& g, const Herd& h, doub
 
 }  // namespace
 
-Genotypes read_genotypes(const ImportOptions& o, const Herd& h, ImportLog& log) {
+Genotypes read_genotypes(const ImportOptions& o, const Herd& h, const Earlier* earlier, ImportLog& log) {
   Genotypes g;
   VcfReader vr(o.vcf, o.threads);
   std::vector<uint8_t> male;
   std::vector<int32_t> used = match_samples(vr, h, log, g, male);
   std::vector<SegmentRange> ranges;
-  if (!o.segments.empty()) ranges = read_segment_file(o.segments, log);
+  if (earlier != nullptr) {
+    ranges = earlier->ranges;
+  } else if (!o.segments.empty()) {
+    ranges = read_segment_file(o.segments, log);
+  }
   Segmenter seg(o.vcf, o.markers, std::move(ranges), o.chroms, std::move(used), log);
 
   std::vector<VcfSite> block;
@@ -111,13 +115,17 @@ Genotypes read_genotypes(const ImportOptions& o, const Herd& h, ImportLog& log) 
   seg.finish();
   g.segs = seg.take_segments();
   g.markers = seg.markers();
-  if (g.segs.empty()) throw InputError(o.vcf + ": no usable marker (biallelic SNPs with GT genotypes)");
-  for (size_t s = 0; s < g.segs.size(); ++s) {
-    if (!g.segs[s].xspec) g.order.push_back(s);
-  }
-  g.first_x = static_cast<int32_t>(g.order.size()) + 1;
-  for (size_t s = 0; s < g.segs.size(); ++s) {
-    if (g.segs[s].xspec) g.order.push_back(s);
+  if (earlier != nullptr) {
+    fit_earlier(*earlier, o.vcf, g.segs, g.order, g.first_x);
+  } else {
+    if (g.segs.empty()) throw InputError(o.vcf + ": no usable marker (biallelic SNPs with GT genotypes)");
+    for (size_t s = 0; s < g.segs.size(); ++s) {
+      if (!g.segs[s].xspec) g.order.push_back(s);
+    }
+    g.first_x = static_cast<int32_t>(g.order.size()) + 1;
+    for (size_t s = 0; s < g.segs.size(); ++s) {
+      if (g.segs[s].xspec) g.order.push_back(s);
+    }
   }
   log_unknowns(seg.tally(), g, h, o.max_unknown, log);
   return g;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/animals.h"
+#include "import/earlier.h"
 #include "import/log.h"
 #include "import/numbering.h"
 #include "import/options.h"
@@ -21,8 +22,9 @@ struct Genotypes {
   int64_t records = 0, markers = 0;
 };
 
-// Throws InputError for a file that cannot be read, is not phased, is not sorted or
-// gives no usable marker.
-Genotypes read_genotypes(const ImportOptions& o, const Herd& h, ImportLog& log);
+// With `earlier`, its segments are used and its numbering goes on. Throws InputError
+// for a file that cannot be read, is not phased, is not sorted, gives no usable
+// marker or does not fit the earlier segments.
+Genotypes read_genotypes(const ImportOptions& o, const Herd& h, const Earlier* earlier, ImportLog& log);
 
 }  // namespace timp

@@ -15,18 +15,22 @@ bool fits_identifier(const std::string& id) {
   return true;
 }
 
-std::vector<std::string> make_identifiers(const std::vector<std::string>& orig, ImportLog& log) {
+std::vector<std::string> make_identifiers(const std::vector<std::string>& orig, const std::vector<std::string>& kept,
+                                          ImportLog& log) {
   if (static_cast<int64_t>(orig.size()) > kMaxAnimalNumber) {
     throw InputError("the pedigree holds " + std::to_string(orig.size()) + " animals; tavrel takes at most " +
                      std::to_string(kMaxAnimalNumber));
   }
-  std::unordered_set<std::string> taken;
-  for (const auto& id : orig) {
-    if (fits_identifier(id)) taken.insert(id);
+  const std::unordered_set<std::string> earlier(kept.begin(), kept.end());
+  std::unordered_set<std::string> taken = earlier;
+  for (size_t i = kept.size(); i < orig.size(); ++i) {
+    if (fits_identifier(orig[i])) taken.insert(orig[i]);
   }
-  std::vector<std::string> out(orig.size());
-  for (size_t i = 0; i < orig.size(); ++i) {
-    if (fits_identifier(orig[i])) {
+  std::vector<std::string> out(kept.begin(), kept.end());
+  out.resize(orig.size());
+  for (size_t i = kept.size(); i < orig.size(); ++i) {
+    const bool fits = fits_identifier(orig[i]);
+    if (fits && earlier.count(orig[i]) == 0) {
       out[i] = orig[i];
       continue;
     }
@@ -37,7 +41,9 @@ std::vector<std::string> make_identifiers(const std::vector<std::string>& orig, 
     for (char extra = 'A'; taken.count(gen) != 0 && extra <= 'Z'; ++extra) gen = std::string(buf) + extra;
     taken.insert(gen);
     out[i] = gen;
-    const char* why = orig[i].size() > 17 ? "longer than 17 characters" : "holds a blank, comma, quote or other character";
+    const char* why = fits                  ? "is an earlier animal's identifier"
+                      : orig[i].size() > 17 ? "longer than 17 characters"
+                                            : "holds a blank, comma, quote or other character";
     log.add("identifier generated (see ids.tsv)", "'" + orig[i] + "' " + why + ": " + gen);
   }
   return out;

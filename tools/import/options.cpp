@@ -14,8 +14,8 @@ namespace {
 const char kUsage[] =
     "usage: tavrel-import --vcf FILE --pedigree FILE --out DIR [options]\n"
     "Builds a working directory for tavrel from phased genotypes and a herd-book pedigree:\n"
-    "pedigree.file, hap.list, hap.Xseg, hap.found, hap.filled, clone.keys, ids.tsv and\n"
-    "import.log in DIR, and the population pedigree DIR/../pedigrees.txt. Then run tavrel\n"
+    "pedigree.file, hap.list, hap.Xseg, hap.found, hap.filled, clone.keys, ids.tsv,\n"
+    "segments.txt and import.log in DIR, and the population pedigree DIR/../pedigrees.txt. Then run tavrel\n"
     "in DIR. Animals are numbered 1, 2, ... in pedigree order; an original ID of at most\n"
     "17 characters without blanks, commas or quotes is the identifier tavrel reports,\n"
     "others get TAV and the number (ids.tsv maps number, identifier and original ID).\n"
@@ -44,6 +44,13 @@ const char kUsage[] =
     "                      line (hap.filled code 0; all others 1)\n"
     "  --clones FILE       clone groups, one a line: the key animal's ID, then its clones'\n"
     "  --population FILE   a larger pedigree table for ../pedigrees.txt (default: --pedigree)\n"
+    "  --earlier DIR       the output directory of an earlier import (the earlier tavrel run):\n"
+    "                      its animals keep their numbers and identifiers, its segments are\n"
+    "                      used (the VCF must hold the same markers in each), each segment's\n"
+    "                      haplotype numbers go on from its hap.list, and DIR's files become\n"
+    "                      pedigree.priors, hap.listpriors, hap.foundpriors and\n"
+    "                      hap.filledpriors, so that tavrel searches only the animals with\n"
+    "                      new haplotypes; not with --segments or --markers\n"
     "  --max-unknown F     report animals with more than this share of segments with an\n"
     "                      unknown haplotype (default 0.05)\n"
     "  --threads N         threads for decoding and numbering (default: the processors, at\n"
@@ -83,20 +90,22 @@ ImportOptions parse_options(int argc, char** argv) {
       {"vcf", true},     {"pedigree", true}, {"out", true},        {"fam", false},     {"force", false},
       {"markers", true}, {"segments", true}, {"x-chrom", true},    {"par", true},      {"maternal-first", false},
       {"imputed", true}, {"clones", true},   {"population", true}, {"max-unknown", true},
-      {"threads", true}, {"quiet", false}};
+      {"threads", true}, {"quiet", false},     {"earlier", true}};
   tools::ParsedArgs args;
   std::string err;
   if (!tools::parse_args(argc, argv, defs, args, err)) usage_error(err);
   tools::help_or_version(args, "tavrel-import", kUsage);
   if (!args.positional.empty()) usage_error("unexpected argument " + args.positional.front());
   ImportOptions o;
-  bool xset = false;
+  bool xset = false, cut = false;
   for (const auto& [name, v] : args.opts) {
     if (name == "vcf") o.vcf = v;
     if (name == "pedigree") o.pedigree = v;
     if (name == "out") o.out = v;
     if (name == "fam") o.fam = true;
     if (name == "force") o.force = true;
+    if (name == "markers" || name == "segments") cut = true;
+    if (name == "earlier") o.earlier = v;
     if (name == "markers") o.markers = static_cast<int32_t>(integer(name, v, 1, 9999));
     if (name == "segments") o.segments = v;
     if (name == "x-chrom") {
@@ -118,6 +127,7 @@ ImportOptions parse_options(int argc, char** argv) {
     if (name == "quiet") o.quiet = true;
   }
   if (o.vcf.empty() || o.pedigree.empty() || o.out.empty()) usage_error("--vcf, --pedigree and --out are needed");
+  if (cut && !o.earlier.empty()) usage_error("--earlier takes the segments of the earlier import: leave out --segments and --markers");
   if (o.pedigree.size() > 4 && o.pedigree.compare(o.pedigree.size() - 4, 4, ".fam") == 0) o.fam = true;
   return o;
 }

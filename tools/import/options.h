@@ -17,6 +17,7 @@ struct ImportOptions {
   ChromRules chroms;
   bool maternal_first = false;
   std::string imputed, clones, population;
+  std::string earlier;      // an earlier import's directory: continue its numbers, write the priors files
   double max_unknown = 0.05;
   int threads = 0;          // 0: as many as the machine offers, at most 8
   bool quiet = false;

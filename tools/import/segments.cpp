@@ -35,6 +35,8 @@ std::vector<SegmentRange> read_segment_file(const std::string& path, ImportLog& 
     if (f.size() < 3 || !read_pos(f[1], r.first) || !read_pos(f[2], r.last) || r.first > r.last) {
       throw InputError(at_line(path, r.line) + "expected chromosome, first position and last position (first <= last)");
     }
+    int64_t m = 0;
+    if (f.size() >= 4 && read_pos(f[3], m) && m <= 9999) r.markers = static_cast<int32_t>(m);
     out.push_back(r);
   }
   std::vector<size_t> idx(out.size());
@@ -105,8 +107,10 @@ void Segmenter::add(VcfSite& s, const VcfReader& vr) {
     open_ = true;
     cur_chrom_ = s.chrom;
     cur_x_ = x;
+    cur_first_ = s.pos;
     ncols_ = 0;
   }
+  cur_last_ = s.pos;
   if (cols_.size() <= ncols_) cols_.resize(ncols_ + 1);
   cols_[ncols_++].swap(s.gt);
   ++markers_;
@@ -120,6 +124,10 @@ void Segmenter::close() {
   NumberedSegment seg;
   seg.chrom = chrom_no_.emplace(cur_chrom_, static_cast<int32_t>(chrom_no_.size()) + 1).first->second;
   seg.xspec = cur_x_;
+  seg.chrom_name = cur_chrom_;
+  seg.first = cur_first_;
+  seg.last = cur_last_;
+  seg.range = cur_range_;
   number_segment(cols, used_, seg, tally_);
   done_.push_back(std::move(seg));
   ncols_ = 0;

@@ -20,11 +20,13 @@ struct SegmentRange {
   std::string chrom;
   int64_t first = 0, last = 0;  // positions, inclusive
   int32_t line = 0;             // line in the segment file
+  int32_t markers = 0;          // optional fourth field: the markers it held when written
 };
 
 // Reads a segment file: one segment a line, chromosome, first and last position
-// (blanks, tabs or commas between); '#' starts a comment. Throws InputError for a
-// line that does not read or for overlapping segments.
+// (blanks, tabs or commas between), and optionally the number of markers it holds;
+// '#' starts a comment. Throws InputError for a line that does not read or for
+// overlapping segments.
 std::vector<SegmentRange> read_segment_file(const std::string& path, ImportLog& log);
 
 class Segmenter {
@@ -67,6 +69,7 @@ class Segmenter {
   std::string cur_chrom_;
   bool cur_x_ = false;
   int32_t cur_range_ = -1;
+  int64_t cur_first_ = 0, cur_last_ = 0;
   std::vector<std::vector<uint8_t>> cols_;  // codes of the open segment's markers
   size_t ncols_ = 0;
 

@@ -6,11 +6,12 @@
 
 namespace timp {
 
-void write_pedigree_file(tools::OutBuf& f, const Pedigree& p, const Animals& a) {
-  for (int32_t r = 1; r <= p.rows(); ++r) {
-    const PedRecord& x = p.recs[static_cast<size_t>(r - 1)];
-    f.ch(x.sex).ch(' ').num(r).ch(' ').num(p.sire[static_cast<size_t>(r - 1)]).ch(' ');
-    f.num(p.dam[static_cast<size_t>(r - 1)]).ch(' ').text(x.date).ch(' ').text(a.ident[static_cast<size_t>(r - 1)]).ch('\n');
+void write_pedigree_file(tools::OutBuf& f, const Pedigree& p, const std::vector<int64_t>& num, const Animals& a) {
+  auto number = [&](int32_t row) { return row == 0 ? int64_t{0} : num[static_cast<size_t>(row - 1)]; };
+  for (size_t i = 0; i < p.recs.size(); ++i) {
+    const PedRecord& x = p.recs[i];
+    f.ch(x.sex).ch(' ').num(num[i]).ch(' ').num(number(p.sire[i])).ch(' ').num(number(p.dam[i])).ch(' ');
+    f.text(x.date).ch(' ').text(a.ident[static_cast<size_t>(num[i] - 1)]).ch('\n');
   }
 }
 
@@ -30,7 +31,8 @@ void write_haplist(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, c
     for (uint32_t c : s.count) total += c;
     double cum = 0.0;
     for (size_t h = 0; h < s.count.size(); ++h) {
-      const double freq = static_cast<double>(s.count[h]) / static_cast<double>(total);
+      // An earlier import's haplotype that no sample carries now stays, with frequency 0.
+      const double freq = total == 0 ? 0.0 : static_cast<double>(s.count[h]) / static_cast<double>(total);
       cum += freq;
       tools::haplist_line(f, freq, cum, static_cast<int64_t>(h + 1), s.chrom, static_cast<int32_t>(k + 1), locus, s.len,
                           s.alleles[h]);
@@ -40,6 +42,14 @@ void write_haplist(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, c
 }
 
 void write_xseg(tools::OutBuf& f, int32_t first_x) { f.text("first X-specific segment\n").num(first_x).ch('\n'); }
+
+void write_segments(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order) {
+  f.text("# segments of hap.list in order: chromosome, first and last position, markers (tavrel-import)\n");
+  for (size_t k : order) {
+    const NumberedSegment& s = segs[k];
+    f.text(s.chrom_name).ch(' ').num(s.first).ch(' ').num(s.last).ch(' ').num(s.len).ch('\n');
+  }
+}
 
 void write_found(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order,
                  const std::vector<int64_t>& numbers, bool swap) {

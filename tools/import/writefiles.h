@@ -18,8 +18,9 @@ struct Animals {
   std::vector<std::string> orig, ident;  // [number - 1]
 };
 
-// pedigree.file: "sex number sire dam birthdate identifier", parents before progeny.
-void write_pedigree_file(tools::OutBuf& f, const Pedigree& p, const Animals& a);
+// pedigree.file: "sex number sire dam birthdate identifier", parents before progeny;
+// `num` gives each row's animal number.
+void write_pedigree_file(tools::OutBuf& f, const Pedigree& p, const std::vector<int64_t>& num, const Animals& a);
 
 // A record of ../pedigrees.txt.
 struct PopRecord {
@@ -33,6 +34,9 @@ void write_population(tools::OutBuf& f, const std::vector<PopRecord>& recs, cons
 // hap.Xseg; `order` lists the segments in output order (autosomal ones first).
 void write_haplist(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order);
 void write_xseg(tools::OutBuf& f, int32_t first_x);
+// segments.txt: the segments in hap.list's order, as a segment file: chromosome, the
+// positions of the first and last marker, and the number of markers.
+void write_segments(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order);
 
 // hap.found: two lines per animal of `numbers` (the used VCF samples' animal numbers,
 // in VCF order), paternal haplotype first; `swap` when the VCF's first haplotype is
