@@ -79,9 +79,9 @@ std::string earlier_note(const Earlier& e, const Herd& h, const Genotypes& g) {
     fresh += static_cast<int64_t>(g.segs[g.order[k]].count.size() - e.cats[k].alleles.size());
   }
   return "rerun of " + e.dir + ": " + std::to_string(kept) + " of its " + std::to_string(old) +
-         " animals in this pedigree, new animals numbered from " + std::to_string(old + 1) + ", " + std::to_string(fresh) +
-         " new haplotypes numbered after the earlier ones in their segments; pedigree.priors, hap.listpriors, "
-         "hap.foundpriors and hap.filledpriors written";
+         " animals in this pedigree, new animals numbered from " + std::to_string(old + 1) +
+         ", haplotypes new to their segment: " + std::to_string(fresh) +
+         " (numbered after the earlier ones); pedigree.priors, hap.listpriors, hap.foundpriors and hap.filledpriors written";
 }
 
 }  // namespace
