@@ -116,9 +116,16 @@ TEST(ImportEarlier, NumbersGoOnFromTheEarlierImport) {
   EXPECT_EQ(list[8], "   0.33333   0.33333         1  2  1      3       5     2 21");
   EXPECT_EQ(list[9], "   0.33333   0.66667         2  2  1      3       5     2 12");
   EXPECT_EQ(list[10], "   0.33333   1.00000         3  2  1      3       5     2 22");
-  EXPECT_EQ(d.read("segments.txt"),
-            "# segments of hap.list in order: chromosome, first and last position, markers (tavrel-import)\n"
-            "1 100 200 2\n1 300 400 2\nX 500 600 2\n");
+  // Chromosome, first and last position, markers, and a fingerprint of the markers.
+  const auto segs = lines_of(d.read("segments.txt"));
+  ASSERT_EQ(segs.size(), 5u);
+  EXPECT_EQ(segs[2].substr(0, 12), "1 100 200 2 ");
+  EXPECT_EQ(segs[3].substr(0, 12), "1 300 400 2 ");
+  EXPECT_EQ(segs[4].substr(0, 12), "X 500 600 2 ");
+  for (size_t i = 2; i < segs.size(); ++i) {
+    EXPECT_EQ(segs[i].size(), 12u + 16u);
+    EXPECT_EQ(segs[i].find_first_not_of("0123456789abcdef", 12), std::string::npos) << segs[i];
+  }
   // The earlier run's files, as tavrel's rerun reads them: its own pedigree,
   // haplotypes and codes, and the whole catalogue (the rerun reads no other).
   EXPECT_EQ(d.read("pedigree.priors"), "M 1 0 0 20100101 S1\nF 2 0 0 20110202 D1\nM 3 1 2 20150303 A\n");
@@ -176,21 +183,28 @@ TEST(ImportEarlier, InputsThatDoNotFit) {
       {"no hap.found", vcf, "", remove("hap.found"), 3, "old/work/hap.found: not found; --earlier needs", "", ""},
       {"not a directory", vcf, "--earlier nowhere", nullptr, 3, "nowhere: not a directory", "", ""},
       {"a marker more in a segment", edit(vcf, "1\t200", added), "", nullptr, 3,
-       "new.vcf: segment 1 of the earlier import (1:100-200, old/work/segments.txt:2) holds 3 markers here and 2 there; "
+       "new.vcf: segment 1 of the earlier import (1:100-200, old/work/segments.txt:3) holds 3 markers here and 2 there; "
        "--earlier needs the same markers in every segment",
        "", ""},
+      {"REF and ALT swapped", edit(vcf, "1\t100\t.\tA\tG", "1\t100\t.\tG\tA"), "", nullptr, 3,
+       "new.vcf: segment 1 of the earlier import (1:100-200, old/work/segments.txt:3) holds as many markers here, from 100 "
+       "to 200, but not the same ones (other positions, REF or ALT)",
+       "", ""},
       {"a segment's markers missing", edit(vcf, "1\t300\t.\tA\tG\t.\tPASS\t.\tGT\t1|1\t1|0\t0|0\n1\t400\t.\tA\tG\t.\tPASS\t.\tGT\t0|0\t0|1\t0|1\n", ""),
-       "", nullptr, 3, "new.vcf: no marker in segment 2 of the earlier import (1:300-400, old/work/segments.txt:3)", "", ""},
+       "", nullptr, 3, "new.vcf: no marker in segment 2 of the earlier import (1:300-400, old/work/segments.txt:4)", "", ""},
       {"X under another name", vcf, "--x-chrom chrX", nullptr, 3,
-       "new.vcf: segment 3 of the earlier import (X:500-600, old/work/segments.txt:4) is autosomal here and X-specific "
+       "new.vcf: segment 3 of the earlier import (X:500-600, old/work/segments.txt:5) is autosomal here and X-specific "
        "there (old/work/hap.Xseg); give the same --x-chrom and --par as then",
        "", ""},
       {"allele digits cut", vcf, "", edit_list("     2 12\n", "     2 1\n"), 3,
-       "old/work/hap.list:3: expected 2 allele digits (1 or 2) for segment 1, as segments.txt line 2 says", "", ""},
+       "old/work/hap.list:3: expected 2 allele digits (1 or 2) for segment 1, as segments.txt line 3 says", "", ""},
       {"a haplotype number left out", vcf, "", edit_list("         2  1  1      1", "         4  1  1      1"), 3,
        "old/work/hap.list: segment 1 has no line for haplotype 2 (its numbers must run from 1 without a gap)", "", ""},
       {"with --segments", vcf, "--segments old/work/segments.txt", nullptr, 2,
        "--earlier takes the segments of the earlier import: leave out --segments and --markers", "", ""},
+      {"a new ID that is an earlier identifier", vcf, "",
+       [&](const WorkDir& d) { d.write("../old/work/ids.tsv", edit(d.read("../old/work/ids.tsv"), "2\tD1\t", "2\tB\t")); }, 0, "",
+       "identifier generated (see ids.tsv)", "1"},
       {"a marker between segments", edit(vcf, "1\t300", "1\t250\t.\tA\tG\t.\tPASS\t.\tGT\t0|1\t0|0\t0|0\n1\t300"), "",
        nullptr, 0, "", "markers outside the segment file's segments passed over", "1"},
   };

@@ -161,6 +161,11 @@ void fit_earlier(const Earlier& e, const std::string& vcf, std::vector<NumberedS
       throw InputError(vcf + ": " + range_text(e, k) + " holds " + std::to_string(s.len) + " markers here and " +
                        std::to_string(e.ranges[k].markers) + " there; --earlier needs the same markers in every segment");
     }
+    if (e.ranges[k].key != 0 && s.key != e.ranges[k].key) {
+      throw InputError(vcf + ": " + range_text(e, k) + " holds as many markers here, from " + std::to_string(s.first) + " to " +
+                       std::to_string(s.last) + ", but not the same ones (other positions, REF or ALT); --earlier needs the "
+                       "same markers in every segment");
+    }
     const bool was_x = static_cast<int32_t>(k) + 1 >= e.first_x;
     if (s.xspec != was_x) {
       throw InputError(vcf + ": " + range_text(e, k) + " is " + (s.xspec ? "X-specific" : "autosomal") + " here and " +

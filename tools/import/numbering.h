@@ -17,6 +17,7 @@ struct NumberedSegment {
   std::string chrom_name;           // the VCF's name of the chromosome
   int64_t first = 0, last = 0;      // positions of the first and last marker
   int32_t range = -1;               // index of its segment-file range, -1 without one
+  uint64_t key = 0;                 // fingerprint of its markers' positions and bases
   std::vector<uint32_t> hap;          // [2 * k + j]: number of sample k's haplotype j
   std::vector<uint32_t> count;        // [number - 1]: haplotypes carrying it
   std::vector<std::string> alleles;   // [number - 1]: one digit per marker, 1 REF, 2 ALT

@@ -37,6 +37,9 @@ std::vector<SegmentRange> read_segment_file(const std::string& path, ImportLog& 
     }
     int64_t m = 0;
     if (f.size() >= 4 && read_pos(f[3], m) && m <= 9999) r.markers = static_cast<int32_t>(m);
+    if (f.size() >= 5 && f[4].size() == 16 && f[4].find_first_not_of("0123456789abcdef") == std::string::npos) {
+      r.key = std::stoull(f[4], nullptr, 16);
+    }
     out.push_back(r);
   }
   std::vector<size_t> idx(out.size());
@@ -108,9 +111,11 @@ void Segmenter::add(VcfSite& s, const VcfReader& vr) {
     cur_chrom_ = s.chrom;
     cur_x_ = x;
     cur_first_ = s.pos;
+    cur_key_ = kMarkerKeyStart;
     ncols_ = 0;
   }
   cur_last_ = s.pos;
+  cur_key_ = marker_key(cur_key_, s.pos, s.ref, s.alt);
   if (cols_.size() <= ncols_) cols_.resize(ncols_ + 1);
   cols_[ncols_++].swap(s.gt);
   ++markers_;
@@ -128,6 +133,7 @@ void Segmenter::close() {
   seg.first = cur_first_;
   seg.last = cur_last_;
   seg.range = cur_range_;
+  seg.key = cur_key_;
   number_segment(cols, used_, seg, tally_);
   done_.push_back(std::move(seg));
   ncols_ = 0;

@@ -21,13 +21,25 @@ struct SegmentRange {
   int64_t first = 0, last = 0;  // positions, inclusive
   int32_t line = 0;             // line in the segment file
   int32_t markers = 0;          // optional fourth field: the markers it held when written
+  uint64_t key = 0;             // optional fifth: their fingerprint (16 hex digits), 0 when not given
 };
 
 // Reads a segment file: one segment a line, chromosome, first and last position
-// (blanks, tabs or commas between), and optionally the number of markers it holds;
-// '#' starts a comment. Throws InputError for a line that does not read or for
+// (blanks, tabs or commas between), and optionally the number of markers it holds
+// and their fingerprint (as segments.txt gives them); '#' starts a comment. Throws InputError for a line that does not read or for
 // overlapping segments.
 std::vector<SegmentRange> read_segment_file(const std::string& path, ImportLog& log);
+
+// The fingerprint of a segment's markers: FNV-1a over each marker's position and two
+// bases, so that two imports can tell whether a segment holds the same markers.
+inline uint64_t marker_key(uint64_t key, int64_t pos, char ref, char alt) {
+  constexpr uint64_t kPrime = 0x100000001b3ULL;
+  const uint64_t p = static_cast<uint64_t>(pos);
+  for (int i = 0; i < 8; ++i) key = (key ^ ((p >> (8 * i)) & 0xffU)) * kPrime;
+  key = (key ^ static_cast<unsigned char>(ref)) * kPrime;
+  return (key ^ static_cast<unsigned char>(alt)) * kPrime;
+}
+inline constexpr uint64_t kMarkerKeyStart = 0xcbf29ce484222325ULL;
 
 class Segmenter {
  public:
@@ -70,6 +82,7 @@ class Segmenter {
   bool cur_x_ = false;
   int32_t cur_range_ = -1;
   int64_t cur_first_ = 0, cur_last_ = 0;
+  uint64_t cur_key_ = 0;
   std::vector<std::vector<uint8_t>> cols_;  // codes of the open segment's markers
   size_t ncols_ = 0;
 

@@ -241,6 +241,8 @@ size_t VcfReader::next_block(std::vector<VcfSite>& out, size_t max, const std::v
       continue;
     }
     s.kind = SiteKind::kSnp;
+    s.ref = r->d.allele[0][0];
+    s.alt = r->d.allele[1][0];
     const bool xspec = chroms.x_specific(s.chrom, s.pos);
     s.gt.resize(2 * nsamp);
     if (f->type == BCF_BT_INT8) {

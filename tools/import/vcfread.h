@@ -27,6 +27,7 @@ struct VcfSite {
   int64_t pos = 0;
   int64_t number = 0;  // record number in the file, from 1
   SiteKind kind = SiteKind::kSnp;
+  char ref = 0, alt = 0;            // kSnp: the two bases
   int64_t het = 0, phased_het = 0;  // heterozygous genotypes, and those written phased
   std::vector<uint8_t> gt;          // kSnp: 2 codes per sample, first haplotype first
 };

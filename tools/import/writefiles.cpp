@@ -1,6 +1,7 @@
 #include "import/writefiles.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "common/haplines.h"
 
@@ -44,10 +45,13 @@ void write_haplist(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, c
 void write_xseg(tools::OutBuf& f, int32_t first_x) { f.text("first X-specific segment\n").num(first_x).ch('\n'); }
 
 void write_segments(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order) {
-  f.text("# segments of hap.list in order: chromosome, first and last position, markers (tavrel-import)\n");
+  f.text("# segments of hap.list in order: chromosome, first and last position, markers, and a fingerprint of\n"
+         "# the markers' positions and bases (tavrel-import)\n");
+  char key[24];
   for (size_t k : order) {
     const NumberedSegment& s = segs[k];
-    f.text(s.chrom_name).ch(' ').num(s.first).ch(' ').num(s.last).ch(' ').num(s.len).ch('\n');
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(s.key));
+    f.text(s.chrom_name).ch(' ').num(s.first).ch(' ').num(s.last).ch(' ').num(s.len).ch(' ').text(key).ch('\n');
   }
 }
 

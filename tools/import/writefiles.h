@@ -35,7 +35,7 @@ void write_population(tools::OutBuf& f, const std::vector<PopRecord>& recs, cons
 void write_haplist(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order);
 void write_xseg(tools::OutBuf& f, int32_t first_x);
 // segments.txt: the segments in hap.list's order, as a segment file: chromosome, the
-// positions of the first and last marker, and the number of markers.
+// positions of the first and last marker, the number of markers and their fingerprint.
 void write_segments(tools::OutBuf& f, const std::vector<NumberedSegment>& segs, const std::vector<size_t>& order);
 
 // hap.found: two lines per animal of `numbers` (the used VCF samples' animal numbers,
