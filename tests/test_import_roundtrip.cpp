@@ -39,7 +39,7 @@ TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
   r = run_import(three, import_args(root, "3"));
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* f : {"pedigree.file", "hap.list", "hap.Xseg", "hap.found", "hap.filled", "clone.keys", "ids.tsv",
-                        "import.log", "../pedigrees.txt"}) {
+                        "segments.txt", "import.log", "../pedigrees.txt"}) {
     EXPECT_EQ(one.read(f), three.read(f)) << f << " differs between one and three threads";
   }
   // Same rows, identifiers and genotyped order as the simulator's files.
