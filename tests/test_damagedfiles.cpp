@@ -73,6 +73,9 @@ TEST(DamagedFiles, FileChangedBetweenPasses) {
 // can start) or ends with status 6 and a message: never an abort inside the thread
 // team or the threading run time.
 TEST(DamagedFiles, AnyAddressSpaceLimitEndsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under these limits";
+#endif
   WorkDir d("addrspace");
   const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --seed 5 --animals 3000 --genotyped 0.4" +
                           " --autosomal 100 --xsegments 6 --out '" + d.path().string() + "'";
