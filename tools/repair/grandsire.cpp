@@ -173,21 +173,28 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   const size_t K = std::min<size_t>(w.rare.size(), kSample);
   std::nth_element(w.rare.begin(), w.rare.begin() + static_cast<std::ptrdiff_t>(K - 1), w.rare.end());
   if (w.hits.size() < static_cast<size_t>(males.size())) w.hits.assign(static_cast<size_t>(males.size()), 0);
-  w.touched.clear();
+  if (w.touched.size() <= static_cast<size_t>(males.size())) w.touched.resize(static_cast<size_t>(males.size()) + 1);
+  // Branch-free: each carrier is written after the last one noted, and kept when
+  // it is counted for the first time (the positions in the order first met).
+  uint16_t* hits = w.hits.data();
+  int32_t* touched = w.touched.data();
+  size_t nt = 0;
   for (size_t i = 0; i < K; ++i) {
     const Seen& e = w.seen[static_cast<size_t>(w.rare[i].second)];
     const int64_t c = males.find(e.k, e.v);
     const int32_t* pos = males.lpos.data() + males.lat[static_cast<size_t>(c)];
     const int32_t* end = pos + w.rare[i].first;
     for (; pos < end; ++pos) {
-      if (w.hits[static_cast<size_t>(*pos)]++ == 0) w.touched.push_back(*pos);
+      const int32_t m = *pos;
+      touched[nt] = m;
+      nt += static_cast<size_t>(hits[m]++ == 0);
     }
   }
-  auto more = [&](int32_t a, int32_t b) { return w.hits[static_cast<size_t>(a)] > w.hits[static_cast<size_t>(b)]; };
-  const size_t T = std::min<size_t>(w.touched.size(), kFull);
-  if (T > 0) std::nth_element(w.touched.begin(), w.touched.begin() + static_cast<std::ptrdiff_t>(T - 1), w.touched.end(), more);
-  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(w.touched[i])], w.seen));
-  for (int32_t pos : w.touched) w.hits[static_cast<size_t>(pos)] = 0;
+  auto more = [&](int32_t a, int32_t b) { return hits[a] > hits[b]; };
+  const size_t T = std::min<size_t>(nt, kFull);
+  if (T > 0) std::nth_element(touched, touched + (T - 1), touched + nt, more);
+  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.seen));
+  for (size_t i = 0; i < nt; ++i) hits[touched[i]] = 0;
 }
 
 void fit_levels(const std::vector<Found>& found, const GrandsireOptions& o, GrandsireFit& fit) {

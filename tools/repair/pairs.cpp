@@ -1,25 +1,33 @@
 #include "repair/pairs.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include "base/isa.h"
 
 namespace trep {
 
 namespace {
 
-// Adds segments s0..s1-1 to p.
+// Adds segments s0..s1-1 (at most 64) to p. Branch-free, with counters as wide as the
+// numbers, so that the compiler vectorises it.
 template <class T>
-void count_runs(const T* a1, const T* a2, const T* c1, const T* c2, int32_t s0, int32_t s1, PairCount& p) {
-  int32_t known = 0, shared = 0, opp = 0, both = 0, het = 0;
+[[gnu::always_inline]] inline void count_runs(const T* a1, const T* a2, const T* c1, const T* c2, int32_t s0,
+                                              int32_t s1, PairCount& p) {
+  using A = std::make_unsigned_t<T>;
+  A known = 0, shared = 0, opp = 0, both = 0, het = 0;
   for (int32_t s = s0; s < s1; ++s) {
     const T x = a1[s], y = a2[s], u = c1[s], v = c2[s];
-    const bool k = (x != 0) & (y != 0) & (u != 0) & (v != 0);
-    const bool mx = (x != 0) & ((x == u) | (x == v));
-    const bool my = (y != 0) & ((y == u) | (y == v));
-    known += k;
-    shared += mx | my;
-    opp += k & !(mx | my);
-    het += k & (x != y);
-    both += mx & my & (x != y);
+    const A k = static_cast<A>((x != 0) & (y != 0) & (u != 0) & (v != 0));
+    const A mx = static_cast<A>((x != 0) & ((x == u) | (x == v)));
+    const A my = static_cast<A>((y != 0) & ((y == u) | (y == v)));
+    const A sh = static_cast<A>(mx | my);
+    const A dif = static_cast<A>(x != y);
+    known = static_cast<A>(known + k);
+    shared = static_cast<A>(shared + sh);
+    opp = static_cast<A>(opp + (k & (sh ^ 1u)));
+    het = static_cast<A>(het + (k & dif));
+    both = static_cast<A>(both + (mx & my & dif));
   }
   p.known += known;
   p.shared += shared;
@@ -32,12 +40,11 @@ void count_runs(const T* a1, const T* a2, const T* c1, const T* c2, int32_t s0, 
 constexpr int32_t kBlock = 64;
 
 template <class T>
-PairCount count_capped(const tav::Store& st, int32_t g, int32_t c, int32_t n, int32_t cap) {
-  const T* a1 = st.runs<T>(g, 1);
-  const T* c1 = st.runs<T>(c, 1);
+[[gnu::always_inline]] inline PairCount count_capped(const T* a1, const T* c1, int32_t stride, int32_t n,
+                                                     int32_t cap) {
   PairCount p;
   for (int32_t s0 = 0; s0 < n; s0 += kBlock) {
-    count_runs(a1, a1 + st.hapstride, c1, c1 + st.hapstride, s0, std::min(n, s0 + kBlock), p);
+    count_runs(a1, a1 + stride, c1, c1 + stride, s0, std::min(n, s0 + kBlock), p);
     if (p.opp > cap && s0 + kBlock < n) {
       p.partial = true;
       break;
@@ -46,10 +53,19 @@ PairCount count_capped(const tav::Store& st, int32_t g, int32_t c, int32_t n, in
   return p;
 }
 
+TAV_CLONES PairCount count16(const int16_t* a1, const int16_t* c1, int32_t stride, int32_t n, int32_t cap) {
+  return count_capped(a1, c1, stride, n, cap);
+}
+
+TAV_CLONES PairCount count32(const int32_t* a1, const int32_t* c1, int32_t stride, int32_t n, int32_t cap) {
+  return count_capped(a1, c1, stride, n, cap);
+}
+
 }  // namespace
 
 PairCount count_pair(const tav::Store& st, int32_t g, int32_t c, int32_t n, int32_t cap) {
-  return st.narrow ? count_capped<int16_t>(st, g, c, n, cap) : count_capped<int32_t>(st, g, c, n, cap);
+  if (st.narrow) return count16(st.runs<int16_t>(g, 1), st.runs<int16_t>(c, 1), st.hapstride, n, cap);
+  return count32(st.runs<int32_t>(g, 1), st.runs<int32_t>(c, 1), st.hapstride, n, cap);
 }
 
 }  // namespace trep

@@ -28,7 +28,7 @@ struct Scratch {
   std::vector<std::pair<int64_t, int32_t>> segs;  // (carriers, segment)
   std::vector<uint16_t> hits;                     // by candidate position
   std::vector<int32_t> found;                     // positions that reached the count
-  std::vector<int32_t> touched;                   // positions counted at all
+  size_t nfound = 0;
 };
 
 class Scanner {
@@ -64,19 +64,24 @@ class Scanner {
     return static_cast<int32_t>(std::upper_bound(s.day.begin(), s.day.end(), last) - s.day.begin());
   }
 
-  // Adds 1 for each carrier of v on segment k born before `upto`; notes those that
-  // reach `need`.
+  // Adds 1 for each carrier of v on segment k born before `upto` (a first part of
+  // the list); those that reach `need` are noted. Branch-free: every carrier is
+  // written after the last noted one, and kept only when it reached `need`.
   void add(const SexSets& s, int32_t k, int32_t v, int32_t upto, int32_t need, Scratch& w) const {
     const int64_t c = s.find(k, v);
     if (c < 0) return;
     const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
-    const int32_t* end = s.lpos.data() + s.lat[static_cast<size_t>(c) + 1];
+    const int32_t* end = std::lower_bound(pos, s.lpos.data() + s.lat[static_cast<size_t>(c) + 1], upto);
     uint16_t* hits = w.hits.data();
-    for (; pos < end && *pos < upto; ++pos) {
-      const uint16_t h = ++hits[*pos];
-      if (h == 1) w.touched.push_back(*pos);
-      if (h == need) w.found.push_back(*pos);
+    int32_t* found = w.found.data();
+    size_t nf = w.nfound;
+    for (; pos < end; ++pos) {
+      const int32_t m = *pos;
+      const int32_t h = ++hits[m];
+      found[nf] = m;
+      nf += static_cast<size_t>(h == need);
     }
+    w.nfound = nf;
   }
 
   void scan_role(int32_t g, int32_t r, const SexSets& s, Scratch& w) const {
@@ -98,8 +103,8 @@ class Scanner {
     std::nth_element(w.segs.begin(), w.segs.begin() + (K - 1), w.segs.end());
     const int32_t need = std::max(1, K - bound);
     if (w.hits.size() < static_cast<size_t>(s.size())) w.hits.assign(static_cast<size_t>(s.size()), 0);
-    w.found.clear();
-    w.touched.clear();
+    if (w.found.size() <= static_cast<size_t>(s.size())) w.found.resize(static_cast<size_t>(s.size()) + 1);
+    w.nfound = 0;
     for (int32_t i = 0; i < K; ++i) {
       const int32_t k = w.segs[static_cast<size_t>(i)].second;
       const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
@@ -108,12 +113,12 @@ class Scanner {
       // stricter one.
       if (y != x) add(s, k, y, upto, need, w);
     }
-    for (int32_t pos : w.touched) w.hits[static_cast<size_t>(pos)] = 0;
+    std::fill(w.hits.begin(), w.hits.begin() + upto, uint16_t{0});
     Figures& f = figs_[static_cast<size_t>(g)];
     // Candidates far past the bound are counted only until that is plain; the
     // best three are then counted in full for their figures.
     const int32_t cap = cal_.allowed(true, known) + static_cast<int32_t>(o_.margin * known) + 1;
-    for (int32_t pos : w.found) consider(g, r, s.g[static_cast<size_t>(pos)], cap, f);
+    for (size_t i = 0; i < w.nfound; ++i) consider(g, r, s.g[static_cast<size_t>(w.found[i])], cap, f);
     recount(g, f.top[s.female ? kDam : kSire]);
   }
 
