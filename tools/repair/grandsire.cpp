@@ -164,9 +164,7 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
     ++f.known;
     if (c < 0) continue;
     f.chance += males.cnt[static_cast<size_t>(c)] / nm;
-    const int32_t* lo = males.lpos.data() + males.lat[static_cast<size_t>(c)];
-    const int32_t* hi = males.lpos.data() + males.lat[static_cast<size_t>(c) + 1];
-    const int32_t before = static_cast<int32_t>(std::lower_bound(lo, hi, upto) - lo);
+    const int32_t before = males.before(c, upto);
     if (before > 0) w.rare.emplace_back(before, static_cast<int32_t>(i));
   }
   if (w.rare.empty() || upto <= 0) return;
@@ -337,12 +335,19 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
   const std::vector<Pool> pools = dam_pools(p, s);
   std::vector<Found> found(pools.size());
   const int64_t np = static_cast<int64_t>(pools.size());
+  // Dams in the order of their sire: paternal sisters meet mostly the same males,
+  // whose runs are then still in the cache. Each dam's figures are her own.
+  std::vector<int32_t> order(pools.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  auto sire = [&](int32_t i) { return s.parent[kSire][static_cast<size_t>(pools[static_cast<size_t>(i)].dam)]; };
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return sire(a) < sire(b); });
 #pragma omp parallel
   {
     Scratch w;
 #pragma omp for schedule(dynamic, 16)
-    for (int64_t i = 0; i < np; ++i) {
-      examine(p, s, males, o, pools[static_cast<size_t>(i)], w, found[static_cast<size_t>(i)]);
+    for (int64_t k = 0; k < np; ++k) {
+      const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
+      examine(p, s, males, o, pools[i], w, found[i]);
     }
   }
   dump(p, pools, found);

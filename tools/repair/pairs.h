@@ -31,6 +31,19 @@ struct PairCount {
 // stand for the whole.
 PairCount count_pair(const tav::Store& st, int32_t g, int32_t c, int32_t n, int32_t cap = INT32_MAX);
 
+// Asks the processor for the first two blocks of segments of genotyped index c's two
+// runs, which a count of c reads first.
+inline void prefetch_pair(const tav::Store& st, int32_t c) {
+  const char* a = st.narrow ? reinterpret_cast<const char*>(st.runs<int16_t>(c, 1))
+                            : reinterpret_cast<const char*>(st.runs<int32_t>(c, 1));
+  const size_t run = static_cast<size_t>(st.hapstride) * (st.narrow ? 2 : 4);
+  const size_t lines = st.narrow ? 4 : 8;
+  for (size_t i = 0; i < lines; ++i) {
+    __builtin_prefetch(a + 64 * i);
+    __builtin_prefetch(a + run + 64 * i);
+  }
+}
+
 // Whether the candidate looks like the animal's own clone or identical twin: it
 // carries both of the animal's numbers on nearly every segment where they differ,
 // which a parent does only where the other parent passed on the same haplotype.

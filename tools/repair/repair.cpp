@@ -85,8 +85,8 @@ int run_repair(const Options& o, const char* self, std::FILE* out) {
   std::vector<Figures> figs;
   const Calibration cal = calibrate(score_recorded(p, figs), p.n, o.tail, o.widen);
   SexSets sets[2];
-  build_sets(p, false, sets[kSire]);
-  build_sets(p, true, sets[kDam]);
+#pragma omp parallel for schedule(static, 1) num_threads(std::min(threads, 2))
+  for (int sex = 0; sex < 2; ++sex) build_sets(p, sex == kDam, sets[sex]);
   ScanOptions so = o.scan;
   so.progress = progress;
   so.margin = o.decide.margin;

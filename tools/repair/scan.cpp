@@ -71,7 +71,7 @@ class Scanner {
     const int64_t c = s.find(k, v);
     if (c < 0) return;
     const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
-    const int32_t* end = std::lower_bound(pos, s.lpos.data() + s.lat[static_cast<size_t>(c) + 1], upto);
+    const int32_t* end = pos + s.before(c, upto);
     uint16_t* hits = w.hits.data();
     int32_t* found = w.found.data();
     size_t nf = w.nfound;
@@ -118,7 +118,14 @@ class Scanner {
     // Candidates far past the bound are counted only until that is plain; the
     // best three are then counted in full for their figures.
     const int32_t cap = cal_.allowed(true, known) + static_cast<int32_t>(o_.margin * known) + 1;
-    for (size_t i = 0; i < w.nfound; ++i) consider(g, r, s.g[static_cast<size_t>(w.found[i])], cap, f);
+    // The runs of the candidates a few ahead are fetched while one is counted.
+    constexpr size_t kAhead = 8;
+    const size_t nf = w.nfound;
+    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(st_, s.g[static_cast<size_t>(w.found[i])]);
+    for (size_t i = 0; i < nf; ++i) {
+      if (i + kAhead < nf) prefetch_pair(st_, s.g[static_cast<size_t>(w.found[i + kAhead])]);
+      consider(g, r, s, w.found[i], cap, f);
+    }
     recount(g, f.top[s.female ? kDam : kSire]);
   }
 
@@ -134,16 +141,24 @@ class Scanner {
     });
   }
 
-  void consider(int32_t g, int32_t r, int32_t c, int32_t cap, Figures& f) const {
-    const int32_t rc = st_.grow[static_cast<size_t>(c)];
-    if (rc <= 0 || c == g) return;
+  // Candidate at position pos of the sets `s` (its row, date and clone group read
+  // from the sets, which are small beside the tables of all rows).
+  void consider(int32_t g, int32_t r, const SexSets& s, int32_t pos, int32_t cap, Figures& f) const {
+    const size_t i = static_cast<size_t>(pos);
+    const int32_t c = s.g[i], rc = s.row[i];
+    if (c == g || rc >= r) return;
     Cand cand;
-    if (!may_be_parent(p_, r, rc, o_.gap_days, cand.undated)) return;
-    if (p_.group(c) == p_.group(g)) return;  // listed clones of the animal
+    const int32_t dr = p_.day[static_cast<size_t>(r)], dc = s.day[i];
+    if (dr < 0 || dc < 0) {
+      cand.undated = true;
+    } else if (dr - dc < std::max(o_.gap_days, 1)) {
+      return;
+    }
+    if (s.group[i] == p_.group(g)) return;  // listed clones of the animal
     cand.g = c;
     cand.pc = count_pair(st_, g, c, p_.n, cap);
     if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin
-    insert(f.top[p_.female(rc) ? kDam : kSire], cand);
+    insert(f.top[s.female ? kDam : kSire], cand);
   }
 
   const Population& p_;
@@ -182,18 +197,27 @@ bool may_be_parent(const Population& p, int32_t r, int32_t c, int32_t gap_days, 
 std::vector<Observed> score_recorded(const Population& p, std::vector<Figures>& figs) {
   const tav::Store& st = p.st;
   figs.assign(static_cast<size_t>(st.ngeno) + 1, Figures{});
-  std::vector<Observed> obs;
-  for (int32_t g = 1; g <= st.ngeno; ++g) {
+  auto parent_g = [&](int32_t g, int j) {
     const int32_t r = st.grow[static_cast<size_t>(g)];
-    if (r <= 0 || r > st.nfile) continue;
+    if (r <= 0 || r > st.nfile) return 0;
+    const int32_t pr = st.parent(j + 1, r);
+    return pr > 0 ? std::max(st.genoidx(pr), 0) : 0;
+  };
+#pragma omp parallel for schedule(dynamic, 256)
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
     for (int j = 0; j < 2; ++j) {
-      const int32_t pr = st.parent(j + 1, r);
-      const int32_t pg = pr > 0 ? st.genoidx(pr) : 0;
+      const int32_t pg = parent_g(g, j);
       if (pg <= 0) continue;
       Figures& f = figs[static_cast<size_t>(g)];
       f.rec[j] = count_pair(st, g, pg, p.n);
       f.scored[j] = true;
-      obs.push_back({f.rec[j].opp, f.rec[j].known, imputed_pair(st, g, pg)});
+    }
+  }
+  std::vector<Observed> obs;
+  for (int32_t g = 1; g <= st.ngeno; ++g) {
+    for (int j = 0; j < 2; ++j) {
+      const Figures& f = figs[static_cast<size_t>(g)];
+      if (f.scored[j]) obs.push_back({f.rec[j].opp, f.rec[j].known, imputed_pair(st, g, parent_g(g, j))});
     }
   }
   return obs;
@@ -203,6 +227,18 @@ void scan_candidates(const Population& p, const SexSets (&sets)[2], const Calibr
                      std::vector<Figures>& figs) {
   const int32_t ng = p.st.ngeno;
   Scanner scan(p, sets, cal, o, figs);
+  // Animals in the order of their recorded sire (then dam): paternal sibs follow one
+  // another and mostly meet the same candidates, whose runs are then still in the
+  // cache. Each animal's figures are its own, whatever the order.
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(ng));
+  for (int32_t g = 1; g <= ng; ++g) order.push_back(g);
+  const tav::Store& st = p.st;
+  auto key = [&](int32_t g) {
+    const int32_t r = st.grow[static_cast<size_t>(g)];
+    return r > 0 && r <= st.nfile ? std::make_pair(st.parent(1, r), st.parent(2, r)) : std::make_pair(0, 0);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
   std::atomic<int32_t> done{0};
   const auto start = std::chrono::steady_clock::now();
 #pragma omp parallel
@@ -210,8 +246,8 @@ void scan_candidates(const Population& p, const SexSets (&sets)[2], const Calibr
     Scratch w;
     auto last = start;
 #pragma omp for schedule(dynamic, 64)
-    for (int32_t g = 1; g <= ng; ++g) {
-      scan.animal(g, w);
+    for (int32_t i = 0; i < ng; ++i) {
+      scan.animal(order[static_cast<size_t>(i)], w);
       const int32_t d = done.fetch_add(1, std::memory_order_relaxed) + 1;
       if (o.progress && omp_get_thread_num() == 0 && (d & 255) == 0) {
         const auto now = std::chrono::steady_clock::now();

@@ -49,6 +49,21 @@ void fill(const Population& p, SexSets& s) {
     const size_t c = at(k, v);
     s.lpos[static_cast<size_t>(next[c]++)] = i;
   });
+  s.nchk = m / SexSets::kChk + 1;
+  s.chkat.assign(cells, -1);
+  for (size_t c = 0; c < cells; ++c) {
+    if (s.cnt[c] < SexSets::kChkList) continue;
+    s.chkat[c] = static_cast<int64_t>(s.chk.size());
+    s.chk.resize(s.chk.size() + static_cast<size_t>(s.nchk), 0);
+    int32_t* ck = s.chk.data() + s.chkat[c];
+    const int32_t* l = s.lpos.data() + s.lat[c];
+    const int32_t* e = s.lpos.data() + s.lat[c + 1];
+    for (int32_t j = 0; j < s.nchk; ++j) {
+      const int32_t lim = j * SexSets::kChk;
+      while (l + ck[j] < e && l[ck[j]] < lim) ++ck[j];
+      if (j + 1 < s.nchk) ck[j + 1] = ck[j];
+    }
+  }
 }
 
 }  // namespace
@@ -68,6 +83,8 @@ void build_sets(const Population& p, bool female, SexSets& s) {
   for (const auto& [d, r] : order) {
     s.g.push_back(st.genoidx(r));
     s.day.push_back(d);
+    s.row.push_back(r);
+    s.group.push_back(p.group(st.genoidx(r)));
   }
   if (st.narrow) {
     fill<int16_t>(p, s);

@@ -6,6 +6,7 @@
 // animal's two numbers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace trep {
 struct SexSets {
   std::vector<int32_t> g;    // genotyped index of each position
   std::vector<int32_t> day;  // its birth day (-1 undated), increasing
+  std::vector<int32_t> row;    // its row
+  std::vector<int32_t> group;  // its clone group (Population::group)
   int32_t n = 0;
   bool female = false;
   // Segment s holds numbers lo[s] .. lo[s] + span[s] - 1 in cells cell[s] ...
@@ -24,6 +27,14 @@ struct SexSets {
   std::vector<int32_t> cnt;   // per cell: carriers
   std::vector<int64_t> lat;   // per cell: list start in lpos (size cells + 1)
   std::vector<int32_t> lpos;  // positions, increasing within a cell
+  // Per cell with a long list (chkat >= 0), for j = 0 .. nchk - 1: its carriers at
+  // positions below j * kChk, at chk[chkat + j]; the carriers born before a position
+  // are then found within one short stretch of the list.
+  static constexpr int32_t kChk = 512;
+  static constexpr int32_t kChkList = 128;  // lists at least this long
+  int32_t nchk = 0;
+  std::vector<int64_t> chkat;
+  std::vector<int32_t> chk;
 
   int64_t find(int32_t s, int32_t v) const {
     const int32_t k = v - lo[static_cast<size_t>(s)];
@@ -35,6 +46,21 @@ struct SexSets {
     return c < 0 ? 0 : cnt[static_cast<size_t>(c)];
   }
   int32_t size() const { return static_cast<int32_t>(g.size()); }
+
+  // The carriers of cell c at positions below `upto` (0 <= upto <= size()): the first
+  // that many of its list.
+  int32_t before(int64_t c, int32_t upto) const {
+    const int32_t* lo = lpos.data() + lat[static_cast<size_t>(c)];
+    const int32_t* hi = lpos.data() + lat[static_cast<size_t>(c) + 1];
+    const int64_t at = chkat[static_cast<size_t>(c)];
+    const int32_t j = upto / kChk;
+    if (at >= 0 && j < nchk) {
+      const int32_t* ck = chk.data() + at + j;
+      hi = j + 1 < nchk ? lo + ck[1] : hi;
+      return static_cast<int32_t>(std::lower_bound(lo + ck[0], hi, upto) - lo);
+    }
+    return static_cast<int32_t>(std::lower_bound(lo, hi, upto) - lo);
+  }
 };
 
 // The sets of the genotyped animals of pedigree.file of one sex (female or not).
