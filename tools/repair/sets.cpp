@@ -7,51 +7,52 @@ namespace trep {
 
 namespace {
 
+// Segments gathered together: each candidate's runs are read a cache line at a time
+// into a copy by segment, and each segment's lists are then filled from the copy,
+// writing into a few hundred lists at a time rather than into all.
+constexpr int32_t kGather = 32;
+
+// The lists of one segment k from the candidates' numbers v1[i], v2[i], appended to
+// those of the segments before it.
 template <class T>
-void fill(const Population& p, SexSets& s) {
-  const tav::Store& st = p.st;
-  const int32_t n = s.n, m = s.size();
-  std::vector<int32_t> mn(static_cast<size_t>(n), INT32_MAX), mx(static_cast<size_t>(n), INT32_MIN);
+void fill_segment(SexSets& s, int32_t k, const T* v1, const T* v2) {
+  const int32_t m = s.size();
+  const size_t ks = static_cast<size_t>(k);
+  int32_t mn = INT32_MAX, mx = INT32_MIN;
+  for (int32_t i = 0; i < m; ++i) {
+    for (const int32_t v : {static_cast<int32_t>(v1[i]), static_cast<int32_t>(v2[i])}) {
+      if (v == 0) continue;
+      mn = std::min(mn, v);
+      mx = std::max(mx, v);
+    }
+  }
+  if (mn <= mx) {
+    s.lo[ks] = mn;
+    s.span[ks] = mx - mn + 1;
+  }
+  s.cell[ks + 1] = s.cell[ks] + s.span[ks];
+  const size_t c0 = static_cast<size_t>(s.cell[ks]), c1 = static_cast<size_t>(s.cell[ks + 1]);
+  s.cnt.resize(c1, 0);
+  int32_t* cnt = s.cnt.data() + c0;  // by number - mn
   auto each = [&](auto&& f) {
     for (int32_t i = 0; i < m; ++i) {
-      const T* h1 = st.runs<T>(s.g[static_cast<size_t>(i)], 1);
-      const T* h2 = h1 + st.hapstride;
-      for (int32_t k = 0; k < n; ++k) {
-        if (h1[k] != 0) f(i, k, h1[k]);
-        if (h2[k] != 0 && h2[k] != h1[k]) f(i, k, h2[k]);
-      }
+      const int32_t x = v1[i], y = v2[i];
+      if (x != 0) f(i, x);
+      if (y != 0 && y != x) f(i, y);
     }
   };
-  each([&](int32_t, int32_t k, int32_t v) {
-    mn[static_cast<size_t>(k)] = std::min(mn[static_cast<size_t>(k)], v);
-    mx[static_cast<size_t>(k)] = std::max(mx[static_cast<size_t>(k)], v);
-  });
-  s.lo.assign(static_cast<size_t>(n), 0);
-  s.span.assign(static_cast<size_t>(n), 0);
-  s.cell.assign(static_cast<size_t>(n) + 1, 0);
-  for (int32_t k = 0; k < n; ++k) {
-    const size_t i = static_cast<size_t>(k);
-    if (mn[i] <= mx[i]) {
-      s.lo[i] = mn[i];
-      s.span[i] = mx[i] - mn[i] + 1;
-    }
-    s.cell[i + 1] = s.cell[i] + s.span[i];
+  if (mn <= mx) each([&](int32_t, int32_t v) { ++cnt[v - mn]; });
+  s.lat.resize(c1 + 1, 0);
+  for (size_t c = c0; c < c1; ++c) s.lat[c + 1] = s.lat[c] + s.cnt[c];
+  s.lpos.resize(static_cast<size_t>(s.lat[c1]), 0);
+  if (mn <= mx) {
+    std::vector<int64_t> next(s.lat.begin() + static_cast<std::ptrdiff_t>(c0),
+                              s.lat.begin() + static_cast<std::ptrdiff_t>(c1));
+    int32_t* lpos = s.lpos.data();
+    each([&](int32_t i, int32_t v) { lpos[next[static_cast<size_t>(v - mn)]++] = i; });
   }
-  const size_t cells = static_cast<size_t>(s.cell[static_cast<size_t>(n)]);
-  auto at = [&](int32_t k, int32_t v) { return static_cast<size_t>(s.cell[static_cast<size_t>(k)] + v - s.lo[static_cast<size_t>(k)]); };
-  s.cnt.assign(cells, 0);
-  each([&](int32_t, int32_t k, int32_t v) { ++s.cnt[at(k, v)]; });
-  s.lat.assign(cells + 1, 0);
-  for (size_t k = 0; k < cells; ++k) s.lat[k + 1] = s.lat[k] + s.cnt[k];
-  s.lpos.assign(static_cast<size_t>(s.lat[cells]), 0);
-  std::vector<int64_t> next(s.lat.begin(), s.lat.end() - 1);
-  each([&](int32_t i, int32_t k, int32_t v) {
-    const size_t c = at(k, v);
-    s.lpos[static_cast<size_t>(next[c]++)] = i;
-  });
-  s.nchk = m / SexSets::kChk + 1;
-  s.chkat.assign(cells, -1);
-  for (size_t c = 0; c < cells; ++c) {
+  s.chkat.resize(c1, -1);
+  for (size_t c = c0; c < c1; ++c) {
     if (s.cnt[c] < SexSets::kChkList) continue;
     s.chkat[c] = static_cast<int64_t>(s.chk.size());
     s.chk.resize(s.chk.size() + static_cast<size_t>(s.nchk), 0);
@@ -62,6 +63,37 @@ void fill(const Population& p, SexSets& s) {
       const int32_t lim = j * SexSets::kChk;
       while (l + ck[j] < e && l[ck[j]] < lim) ++ck[j];
       if (j + 1 < s.nchk) ck[j + 1] = ck[j];
+    }
+  }
+}
+
+template <class T>
+void fill(const Population& p, SexSets& s) {
+  const tav::Store& st = p.st;
+  const int32_t n = s.n, m = s.size();
+  const size_t nm = static_cast<size_t>(m);
+  s.lo.assign(static_cast<size_t>(n), 0);
+  s.span.assign(static_cast<size_t>(n), 0);
+  s.cell.assign(static_cast<size_t>(n) + 1, 0);
+  s.lat.assign(1, 0);
+  s.nchk = m / SexSets::kChk + 1;
+  // Room for every candidate's two numbers on every segment: the pages of what is
+  // not used are never touched.
+  s.lpos.reserve(nm * static_cast<size_t>(n) * 2);
+  std::vector<T> nums(static_cast<size_t>(kGather) * 2 * nm);
+  for (int32_t k0 = 0; k0 < n; k0 += kGather) {
+    const int32_t ns = std::min(kGather, n - k0);
+    for (size_t i = 0; i < nm; ++i) {
+      const T* h1 = st.runs<T>(s.g[i], 1) + k0;
+      const T* h2 = h1 + st.hapstride;
+      for (int32_t j = 0; j < ns; ++j) {
+        nums[(2 * static_cast<size_t>(j)) * nm + i] = h1[j];
+        nums[(2 * static_cast<size_t>(j) + 1) * nm + i] = h2[j];
+      }
+    }
+    for (int32_t j = 0; j < ns; ++j) {
+      const T* v1 = nums.data() + 2 * static_cast<size_t>(j) * nm;
+      fill_segment(s, k0 + j, v1, v1 + nm);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bigalloc.h"
 #include "repair/population.h"
 
 namespace trep {
@@ -26,7 +27,7 @@ struct SexSets {
   std::vector<int64_t> cell;
   std::vector<int32_t> cnt;   // per cell: carriers
   std::vector<int64_t> lat;   // per cell: list start in lpos (size cells + 1)
-  std::vector<int32_t> lpos;  // positions, increasing within a cell
+  std::vector<int32_t, tav::BigAlloc<int32_t>> lpos;  // positions, increasing within a cell
   // Per cell with a long list (chkat >= 0), for j = 0 .. nchk - 1: its carriers at
   // positions below j * kChk, at chk[chkat + j]; the carriers born before a position
   // are then found within one short stretch of the list.
