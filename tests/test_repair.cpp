@@ -241,7 +241,8 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
 // sire T (55) of all progeny have haplotypes; each progeny's maternal haplotype is
 // M's on segments 1-30 (another on 31-40), and M2 carries it on 1-24. Over the
 // three males that is (30 + 24) / 120 = 0.45 a male: a right sire is set at
-// 0.725, a relative at 0.5875, the cut at 0.65625. M shares 0.75, M2 0.6.
+// 0.725, a relative at 0.5875, the cut at 0.649 (0.45 of the way from a relative
+// to a right sire). M shares 0.75, M2 0.6.
 // DN (no sire recorded): M is added, 0.15 ahead of M2. DU (recorded sire U
 // without haplotypes): 0.15 is short of the wider margin 0.2, U is kept. DW:
 // M is the sire of her recorded dam and left out; M2 is below the cut.
@@ -282,6 +283,45 @@ TEST(Repair, GrandsireKeepsWhatItCannotTell) {
   EXPECT_EQ(ped[5], "F 67 51 0 19950101 DN");
   EXPECT_EQ(ped[6], "F 66 56 0 19950101 DU");
   EXPECT_EQ(ped[7], "F 64 0 65 19950101 DW");
+}
+
+// A recorded sire with haplotypes that shares at a relative's level. The dam D's one
+// progeny P (sire T) carries M's haplotype on all 40 segments as its maternal one;
+// the recorded sire R (a son of M) carries it on the first `rs` segments. Over the
+// three males the chance share is (40 + rs) / 120; a right sire is set at half way
+// from it to 1, a relative half way back. With rs = 30: R at 0.75 is above a
+// relative (0.688), M at 1 is 0.25 ahead, more than the wider margin 0.2: M takes
+// R's place. With rs = 34: R at 0.85, M only 0.15 ahead: R is kept.
+TEST(Repair, GrandsireReplacesARecordedRelativeOnlyFarBehind) {
+  struct Case {
+    int rs;
+    const char* action;
+    const char* sire;
+  };
+  for (const Case& k : {Case{30, "replaced", "51"}, Case{34, "confirmed", "52"}}) {
+    SCOPED_TRACE(k.rs);
+    WorkDir d("repair-mgs-rel" + std::to_string(k.rs));
+    Pop p;
+    p.segs = kSegs;
+    p.xseg = kSegs;
+    const Hap m1 = founder(30), m2 = founder(31);
+    const Hap dx = piece(m1, m2, 20);  // what M passed on to D
+    genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
+    genotype(p.add('M', 52, 51, 0, "19850101", "R"), piece(dx, founder(32), k.rs), founder(33));
+    genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
+    p.add('F', 61, 52, 0, "19950101", "D");
+    genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20), dx);
+    p.write(d);
+    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto c = changes(d);
+    const auto ds = c.find({"61", "sire"});
+    ASSERT_NE(ds, c.end()) << d.read("changes.tsv");
+    EXPECT_EQ(ds->second[2], "52");
+    EXPECT_EQ(ds->second[3], k.sire);
+    EXPECT_EQ(ds->second[4], k.action);
+    EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], std::string("F 61 ") + k.sire + " 0 19950101 D");
+  }
 }
 
 // The fitted noise follows the simulated imputation noise: a true parent opposes on

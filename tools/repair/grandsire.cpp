@@ -248,13 +248,15 @@ int32_t adopt_row(const Population& p, const Share& best, int32_t ref) {
 // as a multiple of the margin.
 constexpr double kUntestedMargin = 2.5;
 
-// The best two candidates, leaving out the sire of the dam's recorded dam.
-void ranked(const Population& p, const Found& f, int32_t dam, Share& best, Share& runner) {
+// The best two candidates, leaving out the sire of the dam's recorded dam and the
+// clone group `skip` (0: none).
+void ranked(const Population& p, const Found& f, int32_t dam, Share& best, Share& runner, int32_t skip = 0) {
   const int32_t dd = p.st.parent(2, dam);
   const int32_t mgs = dd > 0 ? p.st.parent(1, dd) : 0;
   best = runner = Share{};
   for (const Share& t : f.top) {
     if (t.g == 0 || (mgs > 0 && p.st.grow[static_cast<size_t>(t.g)] == mgs)) continue;
+    if (skip != 0 && p.group(t.g) == skip) continue;
     (best.g == 0 ? best : runner) = t;
     if (runner.g != 0) break;
   }
@@ -285,8 +287,24 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
   if (f.rec.g > 0) {
     if (f.rec.known < min_known) return false;
     if (f.rec.share() >= fit.relative()) {
-      d.action = Action::confirmed;
-      describe_share("shares", f.rec);
+      // His sons, sire and brothers reach a relative's level too: another male
+      // takes his place only when he shares more by the wider margin.
+      Share best, runner;
+      ranked(p, f, pool.dam, best, runner, p.group(f.rec.g));
+      const int32_t ref = reference_day(p, pool);
+      const double wide = kUntestedMargin * o.margin;
+      if (best.g == 0 || best.known < min_known || best.share() < fit.cut() || best.share() - f.rec.share() < wide ||
+          (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < o.margin) || ref < 0 ||
+          !p.dated(st.grow[static_cast<size_t>(best.g)])) {
+        d.action = Action::confirmed;
+        describe_share("shares", f.rec);
+        return true;
+      }
+      d.cand = evidence(p, best);
+      d.runner = evidence(p, runner);
+      d.action = Action::replaced;
+      d.suggested = p.num[static_cast<size_t>(adopt_row(p, best, ref))];
+      describe_share("the candidate shares", best);
       return true;
     }
   }

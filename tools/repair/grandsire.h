@@ -10,7 +10,9 @@
 // and a relative's, stands clearly above the runner-up, is born before the dam and
 // is not the sire of her recorded dam (who shares her maternal haplotype). A
 // recorded sire without haplotypes is replaced only with a wider margin: his own
-// sire, sons and brothers reach the cut as well.
+// sire, sons and brothers reach the cut as well. So is a recorded sire with
+// haplotypes that shares at a relative's level: he is kept unless another male
+// shares more by that wider margin.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,10 @@ struct GrandsireFit {
   double right = 0.5, chance = 0.0;
   // The share a relative one generation from the right sire reaches on average.
   double relative() const { return (right + chance) / 2; }
-  // The share a candidate must exceed: midway between a relative and a right sire.
-  double cut() const { return (right + relative()) / 2; }
+  // The share a candidate must exceed: a little below midway from a relative to a
+  // right sire (with one or two progeny a right sire's share spreads widely; the
+  // margin over the runner-up keeps the relatives out).
+  double cut() const { return relative() + 0.45 * (right - relative()); }
 };
 
 // Decides the sire of every dam of pedigree.file without haplotypes that has
