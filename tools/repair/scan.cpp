@@ -121,9 +121,10 @@ class Scanner {
     // The runs of the candidates a few ahead are fetched while one is counted.
     constexpr size_t kAhead = 8;
     const size_t nf = w.nfound;
-    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(st_, s.g[static_cast<size_t>(w.found[i])]);
+    const SexSets::Member* mb = s.member.data();
+    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(st_, mb[w.found[i]].g);
     for (size_t i = 0; i < nf; ++i) {
-      if (i + kAhead < nf) prefetch_pair(st_, s.g[static_cast<size_t>(w.found[i + kAhead])]);
+      if (i + kAhead < nf) prefetch_pair(st_, mb[w.found[i + kAhead]].g);
       consider(g, r, s, w.found[i], cap, f);
     }
     recount(g, f.top[s.female ? kDam : kSire]);
@@ -144,17 +145,17 @@ class Scanner {
   // Candidate at position pos of the sets `s` (its row, date and clone group read
   // from the sets, which are small beside the tables of all rows).
   void consider(int32_t g, int32_t r, const SexSets& s, int32_t pos, int32_t cap, Figures& f) const {
-    const size_t i = static_cast<size_t>(pos);
-    const int32_t c = s.g[i], rc = s.row[i];
+    const SexSets::Member& mb = s.member[static_cast<size_t>(pos)];
+    const int32_t c = mb.g, rc = mb.row;
     if (c == g || rc >= r) return;
     Cand cand;
-    const int32_t dr = p_.day[static_cast<size_t>(r)], dc = s.day[i];
+    const int32_t dr = p_.day[static_cast<size_t>(r)], dc = mb.day;
     if (dr < 0 || dc < 0) {
       cand.undated = true;
     } else if (dr - dc < std::max(o_.gap_days, 1)) {
       return;
     }
-    if (s.group[i] == p_.group(g)) return;  // listed clones of the animal
+    if (mb.group == p_.group(g)) return;  // listed clones of the animal
     cand.g = c;
     cand.pc = count_pair(st_, g, c, p_.n, cap);
     if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin

@@ -115,8 +115,7 @@ void build_sets(const Population& p, bool female, SexSets& s) {
   for (const auto& [d, r] : order) {
     s.g.push_back(st.genoidx(r));
     s.day.push_back(d);
-    s.row.push_back(r);
-    s.group.push_back(p.group(st.genoidx(r)));
+    s.member.push_back({st.genoidx(r), r, d, p.group(st.genoidx(r))});
   }
   if (st.narrow) {
     fill<int16_t>(p, s);

@@ -18,8 +18,12 @@ namespace trep {
 struct SexSets {
   std::vector<int32_t> g;    // genotyped index of each position
   std::vector<int32_t> day;  // its birth day (-1 undated), increasing
-  std::vector<int32_t> row;    // its row
-  std::vector<int32_t> group;  // its clone group (Population::group)
+  // The same by position in one record, with its row and clone group
+  // (Population::group): what a scan reads of a candidate it meets, in one line.
+  struct Member {
+    int32_t g, row, day, group;
+  };
+  std::vector<Member> member;
   int32_t n = 0;
   bool female = false;
   // Segment s holds numbers lo[s] .. lo[s] + span[s] - 1 in cells cell[s] ...
