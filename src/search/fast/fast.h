@@ -170,6 +170,10 @@ struct Floor3 {
   }
 };
 
+// Blocks from which the male counts keep floors: with fewer, a floor stops too
+// little of the count to pay for finding it.
+inline constexpr int32_t kFloorBlocks = 32;
+
 // The shared counts of the listed males up to row maxk born by `limit` (none
 // without lists: `rows` null), for a ranking into the three best of the males with
 // eligible(entry). The blocks are counted from the youngest back, where the
@@ -186,6 +190,10 @@ SetCounts male_counts(const ScanRows* rows, ScanWork& sw, WorkRuns wr, int32_t m
   if (p == 0) return {};
   const int32_t blocks = start_males(cs, w, wr.w1, wr.w2, p);
   const int32_t* count = w.count.data();
+  if (blocks < kFloorBlocks) {
+    for (int32_t b = 0; b < blocks; ++b) count_block(cs, w, b, INT32_MIN);
+    return {count, p};
+  }
   Floor3 floor;
   for (int32_t b = blocks - 1; b >= 0; --b) {
     if (!count_block(cs, w, b, floor.top[2])) continue;
