@@ -4,6 +4,7 @@
 // output is the same as without a terminal.
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@ struct TtyRun {
 };
 
 // Runs tavrel with standard error on a new pseudo-terminal and standard output
-// into `out`.
-TtyRun run_on_tty(const WorkDir& d, const std::string& out) {
+// into `out`; with `interrupt`, sends SIGINT as soon as the status line shows.
+TtyRun run_on_tty(const WorkDir& d, const std::string& out, bool interrupt = false) {
   TtyRun r;
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -40,6 +41,10 @@ TtyRun run_on_tty(const WorkDir& d, const std::string& out) {
     const ssize_t n = ::read(master, buf, sizeof buf);
     if (n <= 0) break;  // EIO once the child has closed the terminal
     r.tty.append(buf, static_cast<size_t>(n));
+    if (interrupt && r.tty.find("tavrel: ") != std::string::npos) {
+      ::kill(pid, SIGINT);
+      interrupt = false;
+    }
   }
   ::waitpid(pid, &r.status, 0);
   ::close(master);
@@ -67,6 +72,12 @@ TEST(StatusLine, LargeRunNamesItsStepsOnlyOnATerminalOfItsOwn) {
   }
   ASSERT_GE(t.tty.size(), 4u);
   EXPECT_EQ(t.tty.substr(t.tty.size() - 4), "\r\033[K");  // erased at the end
+
+  // Ended by Ctrl-C: the line is erased, so the shell's prompt does not follow it.
+  const TtyRun stopped = run_on_tty(d, out, true);
+  ASSERT_TRUE(WIFSIGNALED(stopped.status) && WTERMSIG(stopped.status) == SIGINT) << stopped.status;
+  ASSERT_GE(stopped.tty.size(), 4u);
+  EXPECT_EQ(stopped.tty.substr(stopped.tty.size() - 4), "\r\033[K");
 
   // A damaged hap.found: the message replaces the status line instead of joining it.
   std::string found = d.read("hap.found");

@@ -30,19 +30,6 @@ FailHook g_hook = nullptr;
 
 }  // namespace
 
-namespace {
-bool g_status_line = false;
-}  // namespace
-
-void mark_status_line() { g_status_line = true; }
-
-void clear_status_line() {
-  if (!g_status_line) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
-  g_status_line = false;
-}
-
 std::string escaped(std::string_view v, Escape which) {
   static const char kHex[] = "0123456789abcdef";
   const unsigned top = which == Escape::controls ? 0x100 : 0x7f;

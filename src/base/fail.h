@@ -31,11 +31,6 @@ void set_fail_hook(FailHook hook);
 // value could retitle or recolour a terminal), or every byte outside printable ASCII.
 enum class Escape { controls, non_ascii };
 std::string escaped(std::string_view v, Escape which);
-// A status line on standard error (text/statusline.h) marks itself shown here, so
-// that whatever writes a message to standard error first erases it
-// (`clear_status_line`) and the message starts on a line of its own.
-void mark_status_line();
-void clear_status_line();
 // True when standard output and standard error are the same file or terminal, so
 // that a message written to both would show twice.
 bool same_output();

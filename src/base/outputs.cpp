@@ -23,14 +23,27 @@ struct Output {
 
 Output g_outputs[kMaxOutputs];
 volatile std::sig_atomic_t g_count = 0;
+volatile std::sig_atomic_t g_status_line = 0;  // 1 while a status line is shown
+
+constexpr char kErase[] = "\r\033[K";
 
 void on_signal(int sig) {
   discard_outputs();
+  if (g_status_line) (void)!::write(2, kErase, sizeof kErase - 1);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
 }  // namespace
+
+void mark_status_line() { g_status_line = 1; }
+
+void clear_status_line() {
+  if (!g_status_line) return;
+  std::fputs(kErase, stderr);
+  std::fflush(stderr);
+  g_status_line = 0;
+}
 
 std::string temp_name(const std::string& final_path) {
   return final_path + ".tmp-" + std::to_string(::getpid());

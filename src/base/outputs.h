@@ -1,5 +1,6 @@
-// Output files written under a temporary name beside their own and renamed into
-// place only when the run completes. A run that fails, or is interrupted by SIGINT,
+// What a run leaves behind when it ends. Output files are written under a
+// temporary name beside their own and renamed into place only when the run
+// completes. A run that fails, or is interrupted by SIGINT,
 // SIGTERM, SIGHUP or SIGPIPE, removes its temporary files, so the files of an
 // earlier run stay as they were and no cut-off file is ever left under a report's
 // name.
@@ -20,6 +21,12 @@ std::string temp_name(const std::string& final_path);
 bool commit_outputs(std::string& failed);
 // Removes every temporary file not yet renamed. Safe in a signal handler.
 void discard_outputs();
+// A status line on standard error (text/statusline.h) marks itself shown here, so
+// that whatever writes a message to standard error first erases it
+// (`clear_status_line`) and the message starts on a line of its own; a run ended
+// by a signal erases it too, so the shell's prompt does not land after it.
+void mark_status_line();
+void clear_status_line();
 // Installs the handlers that remove the temporary files on SIGINT, SIGTERM, SIGHUP
 // and SIGPIPE and then end the process by the same signal. A size limit on files
 // (SIGXFSZ) is turned into a failed write, reported like a full disk.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/fail.h"
+#include "base/outputs.h"
 
 namespace tav {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/fail.h"
+#include "base/outputs.h"
 
 namespace tav {
 
@@ -12,9 +13,9 @@ StatusLine::StatusLine() : on_(::isatty(2) == 1 && !same_output()) {}
 
 void StatusLine::show(std::string_view text) {
   if (!on_) return;
+  mark_status_line();  // first: a signal from here on erases the line
   std::fprintf(stderr, "\r\033[K tavrel: %.*s", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
-  mark_status_line();
 }
 
 void StatusLine::clear() {
