@@ -25,4 +25,28 @@ inline RunResult run_import(const WorkDir& d, const std::string& args) {
 }
 #endif
 
+// The count line of `kind` in the summary at the end of import.log ("" when absent).
+inline std::string count_of(const std::string& log, const std::string& kind) {
+  const size_t s = log.rfind("\nsummary\n");
+  if (s == std::string::npos) return "";
+  for (const auto& l : lines_of(log.substr(s))) {
+    const size_t k = l.find("  " + kind);
+    if (k != std::string::npos && k > 0) return l.substr(2, k - 2);
+  }
+  return "";
+}
+
+#ifdef TAVREL_SIM
+// Simulates the population both import round trips use into `sim` and exports it
+// with --vcf beside it; returns the export's prefix (PREFIX.vcf.gz,
+// PREFIX.pedigree.csv, ...).
+inline std::string simulate_export(const WorkDir& sim) {
+  const std::string prefix = (sim.path().parent_path() / "exp").string();
+  const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --out '" + sim.path().string() +
+                          "' --animals 3000 --genotyped 0.35 --generations 4 --autosomal 60 --xsegments 6 --seglen 20" +
+                          " --seed 5 --vcf '" + prefix + "'";
+  return std::system(cmd.c_str()) == 0 ? prefix : "";
+}
+#endif
+
 }  // namespace tavtest

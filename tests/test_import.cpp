@@ -65,17 +65,6 @@ Imported import(const std::string& name, const std::string& vcf, const std::stri
   return r;
 }
 
-// The count line of `kind` in the summary at the end of import.log ("" when absent).
-std::string count_of(const std::string& log, const std::string& kind) {
-  const size_t s = log.rfind("\nsummary\n");
-  if (s == std::string::npos) return "";
-  for (const auto& l : lines_of(log.substr(s))) {
-    const size_t k = l.find("  " + kind);
-    if (k != std::string::npos && k > 0) return l.substr(2, k - 2);
-  }
-  return "";
-}
-
 }  // namespace
 
 // Worked out by hand. Pedigree rows S1, D1, A, B (numbers 1 to 4). Segment 1: the

@@ -75,17 +75,6 @@ RunResult import_twice(const WorkDir& d, const std::string& vcf, const std::stri
   return run_import(d, "--vcf new.vcf --pedigree ped.csv --out work --earlier old/work --quiet " + opts);
 }
 
-// The count line of `kind` in the summary at the end of import.log ("" when absent).
-std::string count_of(const std::string& log, const std::string& kind) {
-  const size_t s = log.rfind("\nsummary\n");
-  if (s == std::string::npos) return "";
-  for (const auto& l : lines_of(log.substr(s))) {
-    const size_t k = l.find("  " + kind);
-    if (k != std::string::npos && k > 0) return l.substr(2, k - 2);
-  }
-  return "";
-}
-
 }  // namespace
 
 // Worked out by hand. Earlier import: rows and numbers S1 1, D1 2, A 3; samples A, S1.
@@ -257,11 +246,8 @@ std::string filter_lines(const std::string& text, size_t skip, char sep, size_t 
 TEST(ImportEarlier, RerunGivesTheSimulatorsOwnRerun) {
   WorkDir sim("imp-rr-sim");
   const fs::path root = sim.path().parent_path();
-  const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --out '" + sim.path().string() +
-                          "' --animals 3000 --genotyped 0.35 --generations 4 --autosomal 60 --xsegments 6 --seglen 20 --seed 5 --vcf '" +
-                          (root / "exp").string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const std::string p = (root / "exp").string();
+  const std::string p = simulate_export(sim);
+  ASSERT_NE(p, "");
   auto before = [](const std::string& date) { return date < "2019-01-01"; };
   sim.write("../old.csv", filter_lines(WorkDir::slurp(p + ".pedigree.csv"), 1, ',', 4, before));
 

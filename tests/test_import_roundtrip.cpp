@@ -16,8 +16,8 @@ using namespace tavtest;
 
 namespace {
 
-std::string import_args(const fs::path& sim_root, const std::string& threads) {
-  const std::string p = (sim_root / "exp").string();
+// The import of the export PREFIX (p) into `work`.
+std::string import_args(const std::string& p, const std::string& threads) {
   return "--vcf '" + p + ".vcf.gz' --pedigree '" + p + ".pedigree.csv' --population '" + p + ".population.csv' --imputed '" +
          p + ".imputed.txt' --clones '" + p + ".clones.txt' --segments '" + p + ".segments.txt' --quiet --threads " + threads +
          " --out work";
@@ -27,16 +27,13 @@ std::string import_args(const fs::path& sim_root, const std::string& threads) {
 
 TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
   WorkDir sim("imp-rt-sim");
-  const fs::path root = sim.path().parent_path();
-  const std::string cmd = std::string("'") + TAVREL_SIM + "' --quiet --out '" + sim.path().string() +
-                          "' --animals 3000 --genotyped 0.35 --generations 4 --autosomal 60 --xsegments 6 --seglen 20 --seed 5 --vcf '" +
-                          (root / "exp").string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string exp = simulate_export(sim);
+  ASSERT_NE(exp, "");
 
   WorkDir one("imp-rt-1", false), three("imp-rt-3", false);
-  RunResult r = run_import(one, import_args(root, "1"));
+  RunResult r = run_import(one, import_args(exp, "1"));
   ASSERT_EQ(r.status, 0) << r.err;
-  r = run_import(three, import_args(root, "3"));
+  r = run_import(three, import_args(exp, "3"));
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* f : {"pedigree.file", "hap.list", "hap.Xseg", "hap.found", "hap.filled", "clone.keys", "ids.tsv",
                         "segments.txt", "import.log", "../pedigrees.txt"}) {
@@ -53,10 +50,10 @@ TEST(ImportRoundTrip, SameReportsAsTheSimulatorsDirectory) {
 
   // The same file cut short: a clear message, and no working directory.
   {
-    const std::string vcf = WorkDir::slurp((root / "exp.vcf.gz").string());
+    const std::string vcf = WorkDir::slurp(exp + ".vcf.gz");
     sim.write("../cut.vcf.gz", vcf.substr(0, vcf.size() / 2));
     WorkDir cut("imp-rt-cut", false);
-    std::string args = import_args(root, "2");
+    std::string args = import_args(exp, "2");
     args.replace(args.find("exp.vcf.gz"), 10, "cut.vcf.gz");
     const RunResult c = run_import(cut, args);
     EXPECT_EQ(c.status, 3);
