@@ -7,7 +7,6 @@
 // Taking a slot and handing in a finished one take no lock: a lock per animal would
 // make the threads meet in the kernel thousands of times a second.
 #include <omp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>

@@ -64,14 +64,27 @@ int32_t order_segments(SetWork& bw, const int32_t* weight, int32_t n) {
 
 int32_t set_size(const CarrierSets& mb, int32_t ref) { return ref >= 0 ? mb.setn[static_cast<size_t>(ref)] : 0; }
 
+// The start of a count of p candidates: its words set and its counts zeroed; true
+// when the count is long enough to order its segments (their weights are needed).
+bool begin_count(SetWork& bw, int32_t p) {
+  bw.words = words_for(p);
+  std::fill(bw.count.data(), bw.count.data() + static_cast<size_t>(bw.words) * 64, 0);
+  return blocks_of(bw) >= kOrderBlocks;
+}
+
+// The end of a start: nk segments with sets in bw.o1 (and o2) and bw.rest;
+// returns the count's blocks.
+int32_t end_start(SetWork& bw, int32_t nk) {
+  bw.rest[static_cast<size_t>(nk)] = 0;
+  bw.nk = nk;
+  return blocks_of(bw);
+}
+
 }  // namespace
 
 int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
-  const int32_t words = words_for(p);
-  bw.words = words;
-  const bool order = blocks_of(bw) >= kOrderBlocks;  // the weights are needed
+  const bool order = begin_count(bw, p);
   int32_t* count = bw.count.data();
-  std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   // First the sets of every segment, noting the segments where a number has a list:
   // a loop of lookups only, so the processor has many of them under way at once.
   // The weights (carriers of the sets, -1 with none) go to the second half of order.
@@ -116,17 +129,12 @@ int32_t start_males(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const
     bw.o2[static_cast<size_t>(i)] = bw.a2[s];
     bw.rest[static_cast<size_t>(i)] = nk - i;
   }
-  bw.rest[static_cast<size_t>(nk)] = 0;
-  bw.nk = nk;
-  return blocks_of(bw);
+  return end_start(bw, nk);
 }
 
 int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, const int32_t* w2, int32_t p) {
-  const int32_t words = words_for(p);
-  bw.words = words;
-  const bool order = blocks_of(bw) >= kOrderBlocks;  // the weights are needed
+  const bool order = begin_count(bw, p);
   int32_t* count = bw.count.data();
-  std::fill(count, count + static_cast<size_t>(words) * 64, 0);
   const uint64_t* zeros = mb.zeros();
   int32_t* weight = bw.order.data() + mb.n;
   int32_t nspans = 0;
@@ -170,9 +178,7 @@ int32_t start_females(const CarrierSets& mb, SetWork& bw, const int32_t* w1, con
     rest += (w1[s] != 0) + (w2[s] != 0);
     bw.rest[static_cast<size_t>(i)] = rest;
   }
-  bw.rest[static_cast<size_t>(nk)] = 0;
-  bw.nk = nk;
-  return blocks_of(bw);
+  return end_start(bw, nk);
 }
 
 bool count_block(const CarrierSets& mb, SetWork& bw, int32_t b, int32_t floor) {
