@@ -43,12 +43,14 @@ std::string search_all(const Store& st, const ScanRows* rows) {
 // are males and one number in forty is a rare one, so that with enough males the
 // rare numbers' carriers are kept in lists rather than sets, and parents are
 // drawn among the last 150 rows.
-std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous, bool rare = false) {
+std::unique_ptr<MiniSearch> make(std::mt19937& rng, int32_t rows, bool homozygous, bool rare = false,
+                                 int32_t nsegs = 0) {
   auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
   // Long runs of mostly homozygous animals make dam counts near their threshold
   // depend on the last blocks of segments, where a bounded count must not stop.
-  const int32_t segs = homozygous ? 260 + pick(150) : 20 + pick(50);
-  auto p = std::make_unique<MiniSearch>(segs, 1 + pick(segs + 1));
+  const int32_t segs = nsegs > 0 ? nsegs : homozygous ? 260 + pick(150) : 20 + pick(50);
+  // A given length keeps most of its segments autosomal.
+  auto p = std::make_unique<MiniSearch>(segs, nsegs > 0 ? segs - pick(20) : 1 + pick(segs + 1));
   const char sexes[] = {'M', 'M', 'F', 'F', 'F', 'm', ' '};
   for (int32_t r = 1; r <= rows; ++r) {
     // With `rare`, parents among the last 150 rows: relatives born only a year or
@@ -98,12 +100,15 @@ TEST(ScanDiff, FastSearchWritesWhatTheReferenceWrites) {
     st.refscan = false;
     ScanRows rows;
     build_scan_rows(st, rows);
+    // Every other trial walks the daughters of every parent through sketches.
+    if (trial % 2 == 1) build_sketches(st, rows, dam_need_of, 1, kSketchBudget);
     const std::string what = "trial " + std::to_string(trial);
     // Male counts over the sets for every scan, whatever the number of males.
     rows.bit_min = 0;
     ASSERT_EQ(search_all(st, &rows), want) << what << " (32-bit)";
     ASSERT_TRUE(narrow_haps(st)) << what;
     build_scan_rows(st, rows);
+    if (trial % 2 == 1) build_sketches(st, rows, dam_need_of, 1, kSketchBudget);
     rows.bit_min = trial % 2 == 0 ? 0 : 100;
     ASSERT_EQ(search_all(st, &rows), want) << what << " (16-bit)";
     ASSERT_EQ(search_all(st, nullptr), want) << what << " (16-bit, every row)";
@@ -133,5 +138,76 @@ TEST(ScanDiff, ManyMalesWithRareNumbersAsInTheReference) {
     ASSERT_TRUE(narrow_haps(st));
     build_scan_rows(st, rows);
     ASSERT_EQ(search_all(st, &rows), want) << "trial " << trial << " (16-bit)";
+    // Daughters walked through sketches, where rare numbers share their low bits.
+    build_sketches(st, rows, dam_need_of, 1, kSketchBudget);
+    ASSERT_FALSE(rows.sketch.parent.empty());
+    ASSERT_EQ(search_all(st, &rows), want) << "trial " << trial << " (16-bit, sketches)";
+  }
+}
+
+// Daughter sketches hold the first 1,024 segments; on longer genomes a daughter's
+// bound takes the later segments as they could add at most. A sire with 70
+// daughters (three sketch blocks, the last one part full), each with a progeny
+// recorded without a dam: every progeny's walk through the sire's daughters must
+// find its own dam, in whatever lane she lies, as the reference walk finds her.
+// Numbers 0..40 share their low four bits often (1 and 17), so many daughters pass
+// the sketch and are counted in full.
+TEST(ScanDiff, DaughterSketchesFindTheDamsOfTheReference) {
+  std::mt19937 rng(5);
+  auto pick = [&rng](int32_t m) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(m)); };
+  for (const int32_t segs : {300, 1100}) {
+    MiniSearch p(segs, segs + 1);
+    auto random_hap = [&] {
+      std::vector<int32_t> h(static_cast<size_t>(segs));
+      for (int32_t& v : h) v = pick(41);
+      return h;
+    };
+    // A run made of a's numbers up to a random segment and b's after it.
+    auto mosaic = [&](const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+      std::vector<int32_t> h = a;
+      const int32_t cut = pick(segs);
+      for (int32_t s = cut; s < segs; ++s) h[static_cast<size_t>(s)] = b[static_cast<size_t>(s)];
+      return h;
+    };
+    const int32_t mgs = p.add('M', 0, 0, "19950101", "MGS");
+    const std::vector<int32_t> m1 = random_hap(), m2 = random_hap();
+    p.haps(mgs, m1, m2);
+    const int32_t sire = p.add('M', 0, 0, "19960101", "SIRE");
+    const std::vector<int32_t> s1 = random_hap(), s2 = random_hap();
+    p.haps(sire, s1, s2);
+    constexpr int32_t kDaughters = 70;
+    std::vector<std::vector<int32_t>> d1, d2;
+    for (int32_t i = 0; i < kDaughters; ++i) {
+      const int32_t d = p.add('F', mgs, 0, "2005010" + std::to_string(1 + i % 9), "D" + std::to_string(i));
+      d1.push_back(mosaic(m1, m2));
+      d2.push_back(random_hap());
+      p.haps(d, d1.back(), d2.back());
+    }
+    for (int32_t i = 0; i < kDaughters; ++i) {
+      // Progeny of every other daughter, from the first and the last lanes too.
+      if (i % 2 == 1 && i != kDaughters - 1) continue;
+      const int32_t x = p.add('M', sire, 0, "20100101", "X" + std::to_string(i));
+      p.haps(x, mosaic(s1, s2), mosaic(d1[static_cast<size_t>(i)], d2[static_cast<size_t>(i)]));
+    }
+    p.build(false);
+    Store& st = p.st;
+    st.newhap.assign(static_cast<size_t>(st.nrec) + 1, 1);
+    st.refscan = true;
+    const std::string want = search_all(st, nullptr);
+    st.refscan = false;
+    // The reference finds the dam of every progeny.
+    size_t found = 0;
+    for (size_t at = want.find(" DAM3 "); at != std::string::npos; at = want.find(" DAM3 ", at + 1)) ++found;
+    ASSERT_GE(found, static_cast<size_t>(kDaughters / 2)) << segs << " segments";
+    ScanRows rows;
+    for (const bool narrow : {false, true}) {
+      if (narrow) {
+        ASSERT_TRUE(narrow_haps(st));
+      }
+      build_scan_rows(st, rows);
+      build_sketches(st, rows, dam_need_of, 1, kSketchBudget);
+      ASSERT_EQ(rows.sketch.segs, std::min(segs, kSketchSegs));
+      ASSERT_EQ(search_all(st, &rows), want) << segs << " segments" << (narrow ? ", 16-bit" : ", 32-bit");
+    }
   }
 }

@@ -102,10 +102,31 @@ void daughter_search(Ctx& c, int32_t m, const HapView<T>& hv) {
     // The walk's daughters with haplotypes, listed before the search. The runs of
     // the daughter a few places ahead are asked for early: each daughter's runs lie
     // elsewhere in the table, and their first lines would otherwise be waited for.
+    const ScanRow* const beg = c.rows->daughters.begin(m);
     const ScanRow* const end = c.rows->daughters.end(m);
-    for (const ScanRow* r = c.rows->daughters.begin(m); r != end; ++r) {
-      if (end - r > kAheadDaughters) prefetch_runs<T>(st, r[kAheadDaughters].gi);
-      if (!examine(r->row, r->gi, r->born)) break;
+    const Sketches& sk = c.rows->sketch;
+    const int64_t first = sk.of(m);
+    if (first >= 0) {
+      // A sire with many daughters: only those whose sketch leaves them a chance.
+      uint8_t* wb = c.w.fast.sketch.data();
+      sketch_numbers(hv.w1, hv.w2, sk.segs, wb);
+      int64_t block = -1;
+      uint32_t alive = 0;
+      for (const ScanRow* r = beg; r != end; ++r) {
+        if (r->born >= born) continue;  // (examine passes over her too)
+        const int64_t i = r - beg;
+        if (i / kSketchLanes != block) {
+          block = i / kSketchLanes;
+          alive = sketch_alive(sk, first + block, wb, hv.rest);
+        }
+        if (((alive >> (i % kSketchLanes)) & 1u) == 0) continue;
+        if (!examine(r->row, r->gi, r->born)) break;
+      }
+    } else {
+      for (const ScanRow* r = beg; r != end; ++r) {
+        if (end - r > kAheadDaughters) prefetch_runs<T>(st, r[kAheadDaughters].gi);
+        if (!examine(r->row, r->gi, r->born)) break;
+      }
     }
   } else {
     walk_progeny(st, m, 3, [&](int32_t k) {

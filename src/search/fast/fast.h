@@ -53,6 +53,8 @@ struct ScanWork {
   std::vector<int32_t> rest;
   // Counting arrays over the male and the female carrier sets.
   SetWork male, female;
+  // The working numbers as the daughter sketches compare them (sketch_numbers).
+  std::vector<uint8_t> sketch;
 
   // For `segments` segments and the sets of `rows` (none built: nothing to size).
   void create(int32_t segments, const ScanRows& rows) {
@@ -61,6 +63,7 @@ struct ScanWork {
     rest.assign(static_cast<size_t>(padded_run(segments)) / 32 + 2, 0);
     male.create(rows.male_sets);
     female.create(rows.female_sets);
+    sketch.assign(static_cast<size_t>(rows.sketch.segs) * 4, 0);
   }
 };
 

@@ -153,6 +153,7 @@ void build_scan_rows(const Store& st, ScanRows& rows, DamNeed need) {
     if (f) std::rethrow_exception(f);
   }
   female_floors(st, rows, need);
+  build_sketches(st, rows, need);
 }
 
 }  // namespace tav

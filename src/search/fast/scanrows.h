@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/fast/carriersets.h"
+#include "search/fast/sketch.h"
 #include "store/store.h"
 
 namespace tav {
@@ -36,8 +37,10 @@ struct ScanRows {
   std::vector<ScanRow> males;
   // Genotyped, sex 'F', whose sire has no haplotypes: the female dam search.
   std::vector<ScanRow> females;
-  // The daughters of every parent, as the dam search walks them from an MGS.
+  // The daughters of every parent, as the dam search walks them from an MGS, and
+  // the sketches of the walks of the parents with many.
   Walks daughters;
+  Sketches sketch;
   // The progeny of each sex class (0 male, 1 female) of every sire of a genotyped
   // animal that are his own and genotyped, as the sire-side sib walk meets them.
   Walks sibs[2];
