@@ -65,17 +65,19 @@ class Scanner {
   }
 
   // Adds 1 for each carrier of v on segment k born before `upto` (a first part of
-  // the list); those that reach `need` are noted. Branch-free: every carrier is
-  // written after the last noted one, and kept only when it reached `need`.
+  // the list, which ends at the first position from `upto` on: read anyway, it
+  // costs less than searching for it); those that reach `need` are noted.
+  // Branch-free: every carrier is written after the last noted one, and kept only
+  // when it reached `need`.
   void add(const SexSets& s, int32_t k, int32_t v, int32_t upto, int32_t need, Scratch& w) const {
     const int64_t c = s.find(k, v);
     if (c < 0) return;
     const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
-    const int32_t* end = pos + s.before(c, upto);
+    const int32_t* end = s.lpos.data() + s.lat[static_cast<size_t>(c) + 1];
     uint16_t* hits = w.hits.data();
     int32_t* found = w.found.data();
     size_t nf = w.nfound;
-    for (; pos < end; ++pos) {
+    for (; pos < end && *pos < upto; ++pos) {
       const int32_t m = *pos;
       const int32_t h = ++hits[m];
       found[nf] = m;
