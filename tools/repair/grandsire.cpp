@@ -141,18 +141,24 @@ int32_t reference_day(const Population& p, const Pool& pool) {
   return first;
 }
 
-void examine(const Population& p, const Suggested& s, const SexSets& males, const GrandsireOptions& o,
-             const Pool& pool, Scratch& w, Found& f) {
+// The males born at least the gap before the dam's reference day: a first part of
+// the sets (all of them when no day is known).
+int32_t males_before(const Population& p, const SexSets& males, const GrandsireOptions& o, const Pool& pool) {
+  const int32_t ref = reference_day(p, pool);
+  if (ref < 0) return males.size();
+  const int32_t last = ref - std::max(o.gap_days, 1);
+  return static_cast<int32_t>(std::upper_bound(males.day.begin(), males.day.end(), last) - males.day.begin());
+}
+
+// The test of one dam, on the males at positions below `upto`, with `before` the
+// carriers of each cell among them.
+void examine(const Population& p, const Suggested& s, const SexSets& males, const Pool& pool, int32_t upto,
+             const CarriersBefore& before, Scratch& w, Found& f) {
   const tav::Store& st = p.st;
   w.seen.clear();
   for (int32_t g : pool.progeny) maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
   const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
   if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.seen);
-  const int32_t ref = reference_day(p, pool);
-  const int32_t last = ref - std::max(o.gap_days, 1);
-  const int32_t upto = ref < 0 ? males.size()
-                               : static_cast<int32_t>(std::upper_bound(males.day.begin(), males.day.end(), last) -
-                                                      males.day.begin());
   // The first count runs on the maternal haplotypes that the fewest males born
   // before the dam carry (the dam's own descendants carry many of hers).
   w.rare.clear();
@@ -164,8 +170,8 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
     ++f.known;
     if (c < 0) continue;
     f.chance += males.cnt[static_cast<size_t>(c)] / nm;
-    const int32_t before = males.before(c, upto);
-    if (before > 0) w.rare.emplace_back(before, static_cast<int32_t>(i));
+    const int32_t nb = before.n[static_cast<size_t>(c)];
+    if (nb > 0) w.rare.emplace_back(nb, static_cast<int32_t>(i));
   }
   if (w.rare.empty() || upto <= 0) return;
   const size_t K = std::min<size_t>(w.rare.size(), kSample);
@@ -353,19 +359,24 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
   const std::vector<Pool> pools = dam_pools(p, s);
   std::vector<Found> found(pools.size());
   const int64_t np = static_cast<int64_t>(pools.size());
-  // Dams in the order of their sire: paternal sisters meet mostly the same males,
-  // whose runs are then still in the cache. Each dam's figures are her own.
+  // Dams in the order of the males born before them: each thread then counts the
+  // carriers born before a dam by going on from the dam before. Each dam's figures
+  // are her own.
+  std::vector<int32_t> upto(pools.size());
+  for (size_t i = 0; i < pools.size(); ++i) upto[i] = males_before(p, males, o, pools[i]);
   std::vector<int32_t> order(pools.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  auto sire = [&](int32_t i) { return s.parent[kSire][static_cast<size_t>(pools[static_cast<size_t>(i)].dam)]; };
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return sire(a) < sire(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return upto[static_cast<size_t>(a)] < upto[static_cast<size_t>(b)]; });
 #pragma omp parallel
   {
     Scratch w;
+    CarriersBefore before;
 #pragma omp for schedule(dynamic, 16)
     for (int64_t k = 0; k < np; ++k) {
       const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
-      examine(p, s, males, o, pools[i], w, found[i]);
+      count_before(p, males, upto[i], before);
+      examine(p, s, males, pools[i], upto[i], before, w, found[i]);
     }
   }
   dump(p, pools, found);
