@@ -76,16 +76,33 @@ struct Share {
   double share() const { return known > 0 ? static_cast<double>(shared) / known : 0.0; }
 };
 
-Share score(const tav::Store& st, int32_t c, const std::vector<Seen>& seen) {
+// The certain maternal haplotypes of a dam's progeny: segment and number.
+struct Certain {
+  std::vector<int32_t> k, v;
+};
+
+template <class T>
+Share score_runs(const T* h1, const T* h2, const Certain& ce) {
   Share r;
-  r.g = c;
-  for (const Seen& e : seen) {
-    if (e.w != 0) continue;
-    const int32_t u = st.hapnum(c, 1, e.k), v = st.hapnum(c, 2, e.k);
-    if (u == 0 || v == 0) continue;
-    ++r.known;
-    r.shared += e.v == u || e.v == v;
+  const size_t n = ce.k.size();
+  const int32_t* ks = ce.k.data();
+  const int32_t* vs = ce.v.data();
+  int32_t known = 0, shared = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t u = h1[ks[i]], v = h2[ks[i]], x = vs[i];
+    const int32_t kn = (u != 0) & (v != 0);
+    known += kn;
+    shared += kn & ((x == u) | (x == v));
   }
+  r.known = known;
+  r.shared = shared;
+  return r;
+}
+
+Share score(const tav::Store& st, int32_t c, const Certain& ce) {
+  Share r = st.narrow ? score_runs(st.runs<int16_t>(c, 1), st.runs<int16_t>(c, 2), ce)
+                      : score_runs(st.runs<int32_t>(c, 1), st.runs<int32_t>(c, 2), ce);
+  r.g = c;
   return r;
 }
 
@@ -102,6 +119,7 @@ constexpr int32_t kFull = 20;     // candidates then counted in full
 
 struct Scratch {
   std::vector<Seen> seen;
+  Certain certain;
   std::vector<std::pair<int32_t, int32_t>> rare;  // (carriers, index into seen)
   std::vector<uint16_t> hits;
   std::vector<int32_t> touched;
@@ -157,8 +175,15 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   const tav::Store& st = p.st;
   w.seen.clear();
   for (int32_t g : pool.progeny) maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+  w.certain.k.clear();
+  w.certain.v.clear();
+  for (const Seen& e : w.seen) {
+    if (e.w != 0) continue;
+    w.certain.k.push_back(e.k);
+    w.certain.v.push_back(e.v);
+  }
   const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
-  if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.seen);
+  if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.certain);
   // The first count runs on the maternal haplotypes that the fewest males born
   // before the dam carry (the dam's own descendants carry many of hers).
   w.rare.clear();
@@ -197,7 +222,7 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   auto more = [&](int32_t a, int32_t b) { return hits[a] > hits[b]; };
   const size_t T = std::min<size_t>(nt, kFull);
   if (T > 0) std::nth_element(touched, touched + (T - 1), touched + nt, more);
-  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.seen));
+  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.certain));
   for (size_t i = 0; i < nt; ++i) hits[touched[i]] = 0;
 }
 
