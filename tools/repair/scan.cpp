@@ -66,9 +66,8 @@ class Scanner {
 
   // Adds 1 for each carrier of v on segment k born before `upto` (a first part of
   // the list, which ends at the first position from `upto` on: read anyway, it
-  // costs less than searching for it); those that reach `need` are noted.
-  // Branch-free: every carrier is written after the last noted one, and kept only
-  // when it reached `need`.
+  // costs less than searching for it); those that reach `need` are noted (few:
+  // the branch is nearly always foreseen).
   void add(const SexSets& s, int32_t k, int32_t v, int32_t upto, int32_t need, Scratch& w) const {
     const int64_t c = s.find(k, v);
     if (c < 0) return;
@@ -79,9 +78,7 @@ class Scanner {
     size_t nf = w.nfound;
     for (; pos < end && *pos < upto; ++pos) {
       const int32_t m = *pos;
-      const int32_t h = ++hits[m];
-      found[nf] = m;
-      nf += static_cast<size_t>(h == need);
+      if (++hits[m] == need) found[nf++] = m;
     }
     w.nfound = nf;
   }
