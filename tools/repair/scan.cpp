@@ -35,7 +35,9 @@ class Scanner {
  public:
   Scanner(const Population& p, const SexSets (&sets)[2], const Calibration& cal, const ScanOptions& o,
           std::vector<Figures>& figs)
-      : p_(p), st_(p.st), sets_(sets), cal_(cal), o_(o), figs_(figs) {}
+      : p_(p), st_(p.st), sets_(sets), cal_(cal), o_(o), figs_(figs) {
+    build_heads(st_, p_.n, heads_);
+  }
 
   void animal(int32_t g, Scratch& w) const {
     const int32_t r = st_.grow[static_cast<size_t>(g)];
@@ -121,9 +123,9 @@ class Scanner {
     constexpr size_t kAhead = 8;
     const size_t nf = w.nfound;
     const SexSets::Member* mb = s.member.data();
-    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(st_, mb[w.found[i]].g);
+    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(heads_, mb[w.found[i]].g);
     for (size_t i = 0; i < nf; ++i) {
-      if (i + kAhead < nf) prefetch_pair(st_, mb[w.found[i + kAhead]].g);
+      if (i + kAhead < nf) prefetch_pair(heads_, mb[w.found[i + kAhead]].g);
       consider(g, r, s, w.found[i], cap, f);
     }
     recount(g, f.top[s.female ? kDam : kSire]);
@@ -156,7 +158,7 @@ class Scanner {
     }
     if (mb.group == p_.group(g)) return;  // listed clones of the animal
     cand.g = c;
-    cand.pc = count_pair(st_, g, c, p_.n, cap);
+    cand.pc = count_pair(st_, heads_, g, c, p_.n, cap);
     if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin
     insert(f.top[s.female ? kDam : kSire], cand);
   }
@@ -167,6 +169,7 @@ class Scanner {
   const Calibration& cal_;
   const ScanOptions& o_;
   std::vector<Figures>& figs_;
+  Heads heads_;
 };
 
 }  // namespace
