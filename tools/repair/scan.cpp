@@ -41,6 +41,9 @@ struct Scratch {
 // (walked whole, each list runs through all of them and evicts the lines the next
 // one needs).
 constexpr int32_t kStretch = 8192;
+// Interleaved, the lists are too many streams for the processor to foresee: each is
+// fetched this many positions ahead of its walk.
+constexpr int32_t kAheadList = 32;
 
 class Scanner {
  public:
@@ -90,6 +93,7 @@ class Scanner {
       for (Scratch::List& l : w.lists) {
         const int32_t* pos = l.pos;
         for (; pos < l.end && *pos < lim; ++pos) {
+          __builtin_prefetch(pos + kAheadList);
           const int32_t m = *pos;
           if (++hits[m] == need) found[nf++] = m;
         }
@@ -102,7 +106,9 @@ class Scanner {
   void add_list(const SexSets& s, int32_t k, int32_t v, Scratch& w) const {
     const int64_t c = s.find(k, v);
     if (c < 0) return;
-    w.lists.push_back({s.lpos.data() + s.lat[static_cast<size_t>(c)], s.lpos.data() + s.lat[static_cast<size_t>(c) + 1]});
+    const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
+    w.lists.push_back({pos, s.lpos.data() + s.lat[static_cast<size_t>(c) + 1]});
+    for (int32_t i = 0; i < kAheadList; i += 16) __builtin_prefetch(pos + i);
   }
 
   void scan_role(int32_t g, int32_t r, const SexSets& s, Scratch& w) const {
