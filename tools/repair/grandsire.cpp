@@ -76,6 +76,19 @@ struct Share {
   double share() const { return known > 0 ? static_cast<double>(shared) / known : 0.0; }
 };
 
+// Asks the processor for segments 1..n of both runs of genotyped index c.
+void prefetch_runs(const tav::Store& st, int32_t c, int32_t n) {
+  const size_t width = st.narrow ? 2 : 4;
+  const char* r1 = st.narrow ? reinterpret_cast<const char*>(st.runs<int16_t>(c, 1))
+                             : reinterpret_cast<const char*>(st.runs<int32_t>(c, 1));
+  const char* r2 = r1 + static_cast<size_t>(st.hapstride) * width;
+  const size_t bytes = static_cast<size_t>(n) * width;
+  for (size_t i = 0; i < bytes; i += 64) {
+    __builtin_prefetch(r1 + i);
+    __builtin_prefetch(r2 + i);
+  }
+}
+
 // The certain maternal haplotypes of a dam's progeny: segment and number.
 struct Certain {
   std::vector<int32_t> k, v;
@@ -119,6 +132,7 @@ constexpr int32_t kFull = 20;     // candidates then counted in full
 
 struct Scratch {
   std::vector<Seen> seen;
+  std::vector<const int32_t*> starts;  // of the lists of the first count
   Certain certain;
   std::vector<std::pair<int32_t, int32_t>> rare;  // (carriers, index into seen)
   std::vector<uint16_t> hits;
@@ -208,10 +222,16 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   uint16_t* hits = w.hits.data();
   int32_t* touched = w.touched.data();
   size_t nt = 0;
+  // The starts of the lists are fetched together first, rather than each when its
+  // walk begins.
+  w.starts.resize(K);
   for (size_t i = 0; i < K; ++i) {
     const Seen& e = w.seen[static_cast<size_t>(w.rare[i].second)];
-    const int64_t c = males.find(e.k, e.v);
-    const int32_t* pos = males.lpos.data() + males.lat[static_cast<size_t>(c)];
+    w.starts[i] = males.lpos.data() + males.lat[static_cast<size_t>(males.find(e.k, e.v))];
+    __builtin_prefetch(w.starts[i]);
+  }
+  for (size_t i = 0; i < K; ++i) {
+    const int32_t* pos = w.starts[i];
     const int32_t* end = pos + w.rare[i].first;
     for (; pos < end; ++pos) {
       const int32_t m = *pos;
@@ -222,7 +242,12 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   auto more = [&](int32_t a, int32_t b) { return hits[a] > hits[b]; };
   const size_t T = std::min<size_t>(nt, kFull);
   if (T > 0) std::nth_element(touched, touched + (T - 1), touched + nt, more);
-  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.certain));
+  // Each candidate's runs are fetched while the one before is scored.
+  if (T > 0) prefetch_runs(st, males.g[static_cast<size_t>(touched[0])], p.n);
+  for (size_t i = 0; i < T; ++i) {
+    if (i + 1 < T) prefetch_runs(st, males.g[static_cast<size_t>(touched[i + 1])], p.n);
+    keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.certain));
+  }
   for (size_t i = 0; i < nt; ++i) hits[touched[i]] = 0;
 }
 
