@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
+#include "base/isa.h"
 #include "repair/pairs.h"
 #include "repair/scan.h"
 
@@ -89,33 +91,55 @@ void prefetch_runs(const tav::Store& st, int32_t c, int32_t n) {
   }
 }
 
-// The certain maternal haplotypes of a dam's progeny: segment and number.
+// The certain maternal haplotypes of a dam's progeny, by progeny and segment: the
+// number, or 0 where it is not certain (each progeny has one maternal haplotype on
+// a segment at most). Read in step with a candidate's runs, a count over them
+// vectorises.
 struct Certain {
-  std::vector<int32_t> k, v;
+  int32_t n = 0, progeny = 0;
+  std::vector<int16_t> v16;  // narrow numbers
+  std::vector<int32_t> v32;
 };
 
+// Adds the share of a candidate (runs h1, h2) over the certain haplotypes mv of one
+// progeny, segments 0..n-1, to known and shared. Branch-free, with counters as wide
+// as the numbers (n < 65536), so that the compiler vectorises it.
 template <class T>
-Share score_runs(const T* h1, const T* h2, const Certain& ce) {
-  Share r;
-  const size_t n = ce.k.size();
-  const int32_t* ks = ce.k.data();
-  const int32_t* vs = ce.v.data();
-  int32_t known = 0, shared = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t u = h1[ks[i]], v = h2[ks[i]], x = vs[i];
-    const int32_t kn = (u != 0) & (v != 0);
-    known += kn;
-    shared += kn & ((x == u) | (x == v));
+[[gnu::always_inline]] inline void share_runs(const T* h1, const T* h2, const T* mv, int32_t n, int32_t& known,
+                                              int32_t& shared) {
+  using A = std::make_unsigned_t<T>;
+  A kn = 0, sh = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const T m = mv[k], u = h1[k], v = h2[k];
+    const A c = static_cast<A>((m != 0) & (u != 0) & (v != 0));
+    kn = static_cast<A>(kn + c);
+    sh = static_cast<A>(sh + (c & static_cast<A>((m == u) | (m == v))));
   }
-  r.known = known;
-  r.shared = shared;
-  return r;
+  known += kn;
+  shared += sh;
+}
+
+TAV_CLONES void share16(const int16_t* h1, const int16_t* h2, const int16_t* mv, int32_t n, int32_t& known,
+                        int32_t& shared) {
+  share_runs(h1, h2, mv, n, known, shared);
+}
+
+TAV_CLONES void share32(const int32_t* h1, const int32_t* h2, const int32_t* mv, int32_t n, int32_t& known,
+                        int32_t& shared) {
+  share_runs(h1, h2, mv, n, known, shared);
 }
 
 Share score(const tav::Store& st, int32_t c, const Certain& ce) {
-  Share r = st.narrow ? score_runs(st.runs<int16_t>(c, 1), st.runs<int16_t>(c, 2), ce)
-                      : score_runs(st.runs<int32_t>(c, 1), st.runs<int32_t>(c, 2), ce);
+  Share r;
   r.g = c;
+  for (int32_t i = 0; i < ce.progeny; ++i) {
+    const size_t at = static_cast<size_t>(i) * static_cast<size_t>(ce.n);
+    if (st.narrow) {
+      share16(st.runs<int16_t>(c, 1), st.runs<int16_t>(c, 2), ce.v16.data() + at, ce.n, r.known, r.shared);
+    } else {
+      share32(st.runs<int32_t>(c, 1), st.runs<int32_t>(c, 2), ce.v32.data() + at, ce.n, r.known, r.shared);
+    }
+  }
   return r;
 }
 
@@ -188,13 +212,29 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
              const CarriersBefore& before, Scratch& w, Found& f) {
   const tav::Store& st = p.st;
   w.seen.clear();
-  for (int32_t g : pool.progeny) maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
-  w.certain.k.clear();
-  w.certain.v.clear();
-  for (const Seen& e : w.seen) {
-    if (e.w != 0) continue;
-    w.certain.k.push_back(e.k);
-    w.certain.v.push_back(e.v);
+  Certain& ce = w.certain;
+  ce.n = p.n;
+  ce.progeny = static_cast<int32_t>(pool.progeny.size());
+  const size_t cells = static_cast<size_t>(ce.progeny) * static_cast<size_t>(ce.n);
+  if (st.narrow) {
+    ce.v16.assign(cells, 0);
+  } else {
+    ce.v32.assign(cells, 0);
+  }
+  for (size_t i = 0; i < pool.progeny.size(); ++i) {
+    const int32_t g = pool.progeny[i];
+    const size_t from = w.seen.size();
+    maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+    const size_t at = i * static_cast<size_t>(ce.n);
+    for (size_t j = from; j < w.seen.size(); ++j) {
+      const Seen& e = w.seen[j];
+      if (e.w != 0) continue;
+      if (st.narrow) {
+        ce.v16[at + static_cast<size_t>(e.k)] = static_cast<int16_t>(e.v);
+      } else {
+        ce.v32[at + static_cast<size_t>(e.k)] = e.v;
+      }
+    }
   }
   const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
   if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.certain);
