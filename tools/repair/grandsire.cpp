@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
+#include "base/isa.h"
 #include "repair/pairs.h"
 #include "repair/scan.h"
 
@@ -76,15 +78,67 @@ struct Share {
   double share() const { return known > 0 ? static_cast<double>(shared) / known : 0.0; }
 };
 
-Share score(const tav::Store& st, int32_t c, const std::vector<Seen>& seen) {
+// Asks the processor for segments 1..n of both runs of genotyped index c.
+void prefetch_runs(const tav::Store& st, int32_t c, int32_t n) {
+  const size_t width = st.narrow ? 2 : 4;
+  const char* r1 = st.narrow ? reinterpret_cast<const char*>(st.runs<int16_t>(c, 1))
+                             : reinterpret_cast<const char*>(st.runs<int32_t>(c, 1));
+  const char* r2 = r1 + static_cast<size_t>(st.hapstride) * width;
+  const size_t bytes = static_cast<size_t>(n) * width;
+  for (size_t i = 0; i < bytes; i += 64) {
+    __builtin_prefetch(r1 + i);
+    __builtin_prefetch(r2 + i);
+  }
+}
+
+// The certain maternal haplotypes of a dam's progeny, by progeny and segment: the
+// number, or 0 where it is not certain (each progeny has one maternal haplotype on
+// a segment at most). Read in step with a candidate's runs, a count over them
+// vectorises.
+struct Certain {
+  int32_t n = 0, progeny = 0;
+  std::vector<int16_t> v16;  // narrow numbers
+  std::vector<int32_t> v32;
+};
+
+// Adds the share of a candidate (runs h1, h2) over the certain haplotypes mv of one
+// progeny, segments 0..n-1, to known and shared. Branch-free, with counters as wide
+// as the numbers (n < 65536), so that the compiler vectorises it.
+template <class T>
+[[gnu::always_inline]] inline void share_runs(const T* h1, const T* h2, const T* mv, int32_t n, int32_t& known,
+                                              int32_t& shared) {
+  using A = std::make_unsigned_t<T>;
+  A kn = 0, sh = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const T m = mv[k], u = h1[k], v = h2[k];
+    const A c = static_cast<A>((m != 0) & (u != 0) & (v != 0));
+    kn = static_cast<A>(kn + c);
+    sh = static_cast<A>(sh + (c & static_cast<A>((m == u) | (m == v))));
+  }
+  known += kn;
+  shared += sh;
+}
+
+TAV_CLONES void share16(const int16_t* h1, const int16_t* h2, const int16_t* mv, int32_t n, int32_t& known,
+                        int32_t& shared) {
+  share_runs(h1, h2, mv, n, known, shared);
+}
+
+TAV_CLONES void share32(const int32_t* h1, const int32_t* h2, const int32_t* mv, int32_t n, int32_t& known,
+                        int32_t& shared) {
+  share_runs(h1, h2, mv, n, known, shared);
+}
+
+Share score(const tav::Store& st, int32_t c, const Certain& ce) {
   Share r;
   r.g = c;
-  for (const Seen& e : seen) {
-    if (e.w != 0) continue;
-    const int32_t u = st.hapnum(c, 1, e.k), v = st.hapnum(c, 2, e.k);
-    if (u == 0 || v == 0) continue;
-    ++r.known;
-    r.shared += e.v == u || e.v == v;
+  for (int32_t i = 0; i < ce.progeny; ++i) {
+    const size_t at = static_cast<size_t>(i) * static_cast<size_t>(ce.n);
+    if (st.narrow) {
+      share16(st.runs<int16_t>(c, 1), st.runs<int16_t>(c, 2), ce.v16.data() + at, ce.n, r.known, r.shared);
+    } else {
+      share32(st.runs<int32_t>(c, 1), st.runs<int32_t>(c, 2), ce.v32.data() + at, ce.n, r.known, r.shared);
+    }
   }
   return r;
 }
@@ -102,6 +156,8 @@ constexpr int32_t kFull = 20;     // candidates then counted in full
 
 struct Scratch {
   std::vector<Seen> seen;
+  std::vector<const int32_t*> starts;  // of the lists of the first count
+  Certain certain;
   std::vector<std::pair<int32_t, int32_t>> rare;  // (carriers, index into seen)
   std::vector<uint16_t> hits;
   std::vector<int32_t> touched;
@@ -141,18 +197,47 @@ int32_t reference_day(const Population& p, const Pool& pool) {
   return first;
 }
 
-void examine(const Population& p, const Suggested& s, const SexSets& males, const GrandsireOptions& o,
-             const Pool& pool, Scratch& w, Found& f) {
+// The males born at least the gap before the dam's reference day: a first part of
+// the sets (all of them when no day is known).
+int32_t males_before(const Population& p, const SexSets& males, const GrandsireOptions& o, const Pool& pool) {
+  const int32_t ref = reference_day(p, pool);
+  if (ref < 0) return males.size();
+  const int32_t last = ref - std::max(o.gap_days, 1);
+  return static_cast<int32_t>(std::upper_bound(males.day.begin(), males.day.end(), last) - males.day.begin());
+}
+
+// The test of one dam, on the males at positions below `upto`, with `before` the
+// carriers of each cell among them.
+void examine(const Population& p, const Suggested& s, const SexSets& males, const Pool& pool, int32_t upto,
+             const CarriersBefore& before, Scratch& w, Found& f) {
   const tav::Store& st = p.st;
   w.seen.clear();
-  for (int32_t g : pool.progeny) maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+  Certain& ce = w.certain;
+  ce.n = p.n;
+  ce.progeny = static_cast<int32_t>(pool.progeny.size());
+  const size_t cells = static_cast<size_t>(ce.progeny) * static_cast<size_t>(ce.n);
+  if (st.narrow) {
+    ce.v16.assign(cells, 0);
+  } else {
+    ce.v32.assign(cells, 0);
+  }
+  for (size_t i = 0; i < pool.progeny.size(); ++i) {
+    const int32_t g = pool.progeny[i];
+    const size_t from = w.seen.size();
+    maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+    const size_t at = i * static_cast<size_t>(ce.n);
+    for (size_t j = from; j < w.seen.size(); ++j) {
+      const Seen& e = w.seen[j];
+      if (e.w != 0) continue;
+      if (st.narrow) {
+        ce.v16[at + static_cast<size_t>(e.k)] = static_cast<int16_t>(e.v);
+      } else {
+        ce.v32[at + static_cast<size_t>(e.k)] = e.v;
+      }
+    }
+  }
   const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
-  if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.seen);
-  const int32_t ref = reference_day(p, pool);
-  const int32_t last = ref - std::max(o.gap_days, 1);
-  const int32_t upto = ref < 0 ? males.size()
-                               : static_cast<int32_t>(std::upper_bound(males.day.begin(), males.day.end(), last) -
-                                                      males.day.begin());
+  if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.certain);
   // The first count runs on the maternal haplotypes that the fewest males born
   // before the dam carry (the dam's own descendants carry many of hers).
   w.rare.clear();
@@ -164,8 +249,8 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
     ++f.known;
     if (c < 0) continue;
     f.chance += males.cnt[static_cast<size_t>(c)] / nm;
-    const int32_t before = males.before(c, upto);
-    if (before > 0) w.rare.emplace_back(before, static_cast<int32_t>(i));
+    const int32_t nb = before.n[static_cast<size_t>(c)];
+    if (nb > 0) w.rare.emplace_back(nb, static_cast<int32_t>(i));
   }
   if (w.rare.empty() || upto <= 0) return;
   const size_t K = std::min<size_t>(w.rare.size(), kSample);
@@ -177,10 +262,16 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   uint16_t* hits = w.hits.data();
   int32_t* touched = w.touched.data();
   size_t nt = 0;
+  // The starts of the lists are fetched together first, rather than each when its
+  // walk begins.
+  w.starts.resize(K);
   for (size_t i = 0; i < K; ++i) {
     const Seen& e = w.seen[static_cast<size_t>(w.rare[i].second)];
-    const int64_t c = males.find(e.k, e.v);
-    const int32_t* pos = males.lpos.data() + males.lat[static_cast<size_t>(c)];
+    w.starts[i] = males.lpos.data() + males.lat[static_cast<size_t>(males.find(e.k, e.v))];
+    __builtin_prefetch(w.starts[i]);
+  }
+  for (size_t i = 0; i < K; ++i) {
+    const int32_t* pos = w.starts[i];
     const int32_t* end = pos + w.rare[i].first;
     for (; pos < end; ++pos) {
       const int32_t m = *pos;
@@ -191,7 +282,12 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   auto more = [&](int32_t a, int32_t b) { return hits[a] > hits[b]; };
   const size_t T = std::min<size_t>(nt, kFull);
   if (T > 0) std::nth_element(touched, touched + (T - 1), touched + nt, more);
-  for (size_t i = 0; i < T; ++i) keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.seen));
+  // Each candidate's runs are fetched while the one before is scored.
+  if (T > 0) prefetch_runs(st, males.g[static_cast<size_t>(touched[0])], p.n);
+  for (size_t i = 0; i < T; ++i) {
+    if (i + 1 < T) prefetch_runs(st, males.g[static_cast<size_t>(touched[i + 1])], p.n);
+    keep_top(p, f.top, score(st, males.g[static_cast<size_t>(touched[i])], w.certain));
+  }
   for (size_t i = 0; i < nt; ++i) hits[touched[i]] = 0;
 }
 
@@ -353,19 +449,24 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
   const std::vector<Pool> pools = dam_pools(p, s);
   std::vector<Found> found(pools.size());
   const int64_t np = static_cast<int64_t>(pools.size());
-  // Dams in the order of their sire: paternal sisters meet mostly the same males,
-  // whose runs are then still in the cache. Each dam's figures are her own.
+  // Dams in the order of the males born before them: each thread then counts the
+  // carriers born before a dam by going on from the dam before. Each dam's figures
+  // are her own.
+  std::vector<int32_t> upto(pools.size());
+  for (size_t i = 0; i < pools.size(); ++i) upto[i] = males_before(p, males, o, pools[i]);
   std::vector<int32_t> order(pools.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  auto sire = [&](int32_t i) { return s.parent[kSire][static_cast<size_t>(pools[static_cast<size_t>(i)].dam)]; };
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return sire(a) < sire(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return upto[static_cast<size_t>(a)] < upto[static_cast<size_t>(b)]; });
 #pragma omp parallel
   {
     Scratch w;
+    CarriersBefore before;
 #pragma omp for schedule(dynamic, 16)
     for (int64_t k = 0; k < np; ++k) {
       const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
-      examine(p, s, males, o, pools[i], w, found[i]);
+      count_before(p, males, upto[i], before);
+      examine(p, s, males, pools[i], upto[i], before, w, found[i]);
     }
   }
   dump(p, pools, found);

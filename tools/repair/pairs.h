@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
+#include "base/bigalloc.h"
 #include "store/store.h"
 
 namespace trep {
@@ -31,17 +33,34 @@ struct PairCount {
 // stand for the whole.
 PairCount count_pair(const tav::Store& st, int32_t g, int32_t c, int32_t n, int32_t cap = INT32_MAX);
 
-// Asks the processor for the first two blocks of segments of genotyped index c's two
-// runs, which a count of c reads first.
-inline void prefetch_pair(const tav::Store& st, int32_t c) {
-  const char* a = st.narrow ? reinterpret_cast<const char*>(st.runs<int16_t>(c, 1))
-                            : reinterpret_cast<const char*>(st.runs<int32_t>(c, 1));
-  const size_t run = static_cast<size_t>(st.hapstride) * (st.narrow ? 2 : 4);
-  const size_t lines = st.narrow ? 4 : 8;
-  for (size_t i = 0; i < lines; ++i) {
-    __builtin_prefetch(a + 64 * i);
-    __builtin_prefetch(a + run + 64 * i);
+// The first segments of both runs of every genotyped index, side by side: what a
+// capped count reads before it mostly stops, in one stretch of memory rather than
+// two far apart.
+struct Heads {
+  static constexpr int32_t kSegs = 128;
+  int32_t len = 0;  // segments held of each run: min(n, kSegs)
+  bool narrow = false;
+  std::vector<int16_t, tav::BigAlloc<int16_t>> h16;  // by index: kSegs of run 1, kSegs of run 2
+  std::vector<int32_t, tav::BigAlloc<int32_t>> h32;
+
+  const char* at(int32_t c) const {
+    const size_t i = static_cast<size_t>(c) * 2 * kSegs;
+    return narrow ? reinterpret_cast<const char*>(h16.data() + i) : reinterpret_cast<const char*>(h32.data() + i);
   }
+};
+
+// The heads of the first n segments of every genotyped index of the store.
+void build_heads(const tav::Store& st, int32_t n, Heads& h);
+
+// count_pair of a candidate whose first segments are read from its head.
+PairCount count_pair(const tav::Store& st, const Heads& h, int32_t g, int32_t c, int32_t n, int32_t cap);
+
+// Asks the processor for the head of genotyped index c, which a count of c reads
+// first.
+inline void prefetch_pair(const Heads& h, int32_t c) {
+  const char* a = h.at(c);
+  const size_t bytes = static_cast<size_t>(h.len) * 2 * (h.narrow ? 2 : 4);
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(a + i);
 }
 
 // Whether the candidate looks like the animal's own clone or identical twin: it

@@ -29,13 +29,29 @@ struct Scratch {
   std::vector<uint16_t> hits;                     // by candidate position
   std::vector<int32_t> found;                     // positions that reached the count
   size_t nfound = 0;
+  struct List {
+    const int32_t* pos;  // the next carrier to count
+    const int32_t* end;
+  };
+  std::vector<List> lists;  // the carrier lists of the animal's numbers
 };
+
+// Candidate positions counted together: the lists are walked a stretch of
+// positions at a time, so that the counts written stay in the first-level cache
+// (walked whole, each list runs through all of them and evicts the lines the next
+// one needs).
+constexpr int32_t kStretch = 8192;
+// Interleaved, the lists are too many streams for the processor to foresee: each is
+// fetched this many positions ahead of its walk.
+constexpr int32_t kAheadList = 32;
 
 class Scanner {
  public:
   Scanner(const Population& p, const SexSets (&sets)[2], const Calibration& cal, const ScanOptions& o,
           std::vector<Figures>& figs)
-      : p_(p), st_(p.st), sets_(sets), cal_(cal), o_(o), figs_(figs) {}
+      : p_(p), st_(p.st), sets_(sets), cal_(cal), o_(o), figs_(figs) {
+    build_heads(st_, p_.n, heads_);
+  }
 
   void animal(int32_t g, Scratch& w) const {
     const int32_t r = st_.grow[static_cast<size_t>(g)];
@@ -64,24 +80,35 @@ class Scanner {
     return static_cast<int32_t>(std::upper_bound(s.day.begin(), s.day.end(), last) - s.day.begin());
   }
 
-  // Adds 1 for each carrier of v on segment k born before `upto` (a first part of
-  // the list); those that reach `need` are noted. Branch-free: every carrier is
-  // written after the last noted one, and kept only when it reached `need`.
-  void add(const SexSets& s, int32_t k, int32_t v, int32_t upto, int32_t need, Scratch& w) const {
-    const int64_t c = s.find(k, v);
-    if (c < 0) return;
-    const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
-    const int32_t* end = pos + s.before(c, upto);
+  // Adds 1 for each carrier of the lists at a position below `upto`, a stretch of
+  // positions at a time; those that reach `need` are noted (few: the branch is
+  // nearly always foreseen). A list is read up to its first carrier from `upto` on,
+  // which costs less than searching for it.
+  void count_lists(int32_t upto, int32_t need, Scratch& w) const {
     uint16_t* hits = w.hits.data();
     int32_t* found = w.found.data();
     size_t nf = w.nfound;
-    for (; pos < end; ++pos) {
-      const int32_t m = *pos;
-      const int32_t h = ++hits[m];
-      found[nf] = m;
-      nf += static_cast<size_t>(h == need);
+    for (int32_t lim = 0; lim < upto;) {
+      lim = std::min(upto, lim + kStretch);
+      for (Scratch::List& l : w.lists) {
+        const int32_t* pos = l.pos;
+        for (; pos < l.end && *pos < lim; ++pos) {
+          __builtin_prefetch(pos + kAheadList);
+          const int32_t m = *pos;
+          if (++hits[m] == need) found[nf++] = m;
+        }
+        l.pos = pos;
+      }
     }
     w.nfound = nf;
+  }
+
+  void add_list(const SexSets& s, int32_t k, int32_t v, Scratch& w) const {
+    const int64_t c = s.find(k, v);
+    if (c < 0) return;
+    const int32_t* pos = s.lpos.data() + s.lat[static_cast<size_t>(c)];
+    w.lists.push_back({pos, s.lpos.data() + s.lat[static_cast<size_t>(c) + 1]});
+    for (int32_t i = 0; i < kAheadList; i += 16) __builtin_prefetch(pos + i);
   }
 
   void scan_role(int32_t g, int32_t r, const SexSets& s, Scratch& w) const {
@@ -105,14 +132,16 @@ class Scanner {
     if (w.hits.size() < static_cast<size_t>(s.size())) w.hits.assign(static_cast<size_t>(s.size()), 0);
     if (w.found.size() <= static_cast<size_t>(s.size())) w.found.resize(static_cast<size_t>(s.size()) + 1);
     w.nfound = 0;
+    w.lists.clear();
     for (int32_t i = 0; i < K; ++i) {
       const int32_t k = w.segs[static_cast<size_t>(i)].second;
       const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
-      add(s, k, x, upto, need, w);
+      add_list(s, k, x, w);
       // A candidate carrying both numbers counts twice: a looser filter, never a
       // stricter one.
-      if (y != x) add(s, k, y, upto, need, w);
+      if (y != x) add_list(s, k, y, w);
     }
+    count_lists(upto, need, w);
     std::fill(w.hits.begin(), w.hits.begin() + upto, uint16_t{0});
     Figures& f = figs_[static_cast<size_t>(g)];
     // Candidates far past the bound are counted only until that is plain; the
@@ -122,9 +151,9 @@ class Scanner {
     constexpr size_t kAhead = 8;
     const size_t nf = w.nfound;
     const SexSets::Member* mb = s.member.data();
-    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(st_, mb[w.found[i]].g);
+    for (size_t i = 0; i < std::min(nf, kAhead); ++i) prefetch_pair(heads_, mb[w.found[i]].g);
     for (size_t i = 0; i < nf; ++i) {
-      if (i + kAhead < nf) prefetch_pair(st_, mb[w.found[i + kAhead]].g);
+      if (i + kAhead < nf) prefetch_pair(heads_, mb[w.found[i + kAhead]].g);
       consider(g, r, s, w.found[i], cap, f);
     }
     recount(g, f.top[s.female ? kDam : kSire]);
@@ -157,7 +186,7 @@ class Scanner {
     }
     if (mb.group == p_.group(g)) return;  // listed clones of the animal
     cand.g = c;
-    cand.pc = count_pair(st_, g, c, p_.n, cap);
+    cand.pc = count_pair(st_, heads_, g, c, p_.n, cap);
     if (clone_like(cand.pc)) return;  // the animal's own unlisted clone or twin
     insert(f.top[s.female ? kDam : kSire], cand);
   }
@@ -168,6 +197,7 @@ class Scanner {
   const Calibration& cal_;
   const ScanOptions& o_;
   std::vector<Figures>& figs_;
+  Heads heads_;
 };
 
 }  // namespace

@@ -51,20 +51,6 @@ void fill_segment(SexSets& s, int32_t k, const T* v1, const T* v2) {
     int32_t* lpos = s.lpos.data();
     each([&](int32_t i, int32_t v) { lpos[next[static_cast<size_t>(v - mn)]++] = i; });
   }
-  s.chkat.resize(c1, -1);
-  for (size_t c = c0; c < c1; ++c) {
-    if (s.cnt[c] < SexSets::kChkList) continue;
-    s.chkat[c] = static_cast<int64_t>(s.chk.size());
-    s.chk.resize(s.chk.size() + static_cast<size_t>(s.nchk), 0);
-    int32_t* ck = s.chk.data() + s.chkat[c];
-    const int32_t* l = s.lpos.data() + s.lat[c];
-    const int32_t* e = s.lpos.data() + s.lat[c + 1];
-    for (int32_t j = 0; j < s.nchk; ++j) {
-      const int32_t lim = j * SexSets::kChk;
-      while (l + ck[j] < e && l[ck[j]] < lim) ++ck[j];
-      if (j + 1 < s.nchk) ck[j + 1] = ck[j];
-    }
-  }
 }
 
 template <class T>
@@ -76,7 +62,6 @@ void fill(const Population& p, SexSets& s) {
   s.span.assign(static_cast<size_t>(n), 0);
   s.cell.assign(static_cast<size_t>(n) + 1, 0);
   s.lat.assign(1, 0);
-  s.nchk = m / SexSets::kChk + 1;
   // Room for every candidate's two numbers on every segment: the pages of what is
   // not used are never touched.
   s.lpos.reserve(nm * static_cast<size_t>(n) * 2);
@@ -98,7 +83,36 @@ void fill(const Population& p, SexSets& s) {
   }
 }
 
+template <class T>
+void add_carriers(const tav::Store& st, const SexSets& s, int32_t from, int32_t upto, int32_t* n) {
+  std::vector<int64_t> base(static_cast<size_t>(s.n));  // cell of number 0 on each segment
+  for (size_t k = 0; k < base.size(); ++k) base[k] = s.cell[k] - s.lo[k];
+  for (int32_t m = from; m < upto; ++m) {
+    const T* h1 = st.runs<T>(s.g[static_cast<size_t>(m)], 1);
+    const T* h2 = h1 + st.hapstride;
+    for (int32_t k = 0; k < s.n; ++k) {
+      const int32_t x = h1[k], y = h2[k];
+      if (x != 0) ++n[base[static_cast<size_t>(k)] + x];
+      if (y != 0 && y != x) ++n[base[static_cast<size_t>(k)] + y];
+    }
+  }
+}
+
 }  // namespace
+
+void count_before(const Population& p, const SexSets& s, int32_t upto, CarriersBefore& b) {
+  if (b.n.size() != s.cnt.size() || upto < b.upto) {
+    b.n.assign(s.cnt.size(), 0);
+    b.upto = 0;
+  }
+  if (upto <= b.upto) return;
+  if (p.st.narrow) {
+    add_carriers<int16_t>(p.st, s, b.upto, upto, b.n.data());
+  } else {
+    add_carriers<int32_t>(p.st, s, b.upto, upto, b.n.data());
+  }
+  b.upto = upto;
+}
 
 void build_sets(const Population& p, bool female, SexSets& s) {
   s = SexSets{};

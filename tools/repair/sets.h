@@ -6,7 +6,6 @@
 // animal's two numbers.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,14 +31,6 @@ struct SexSets {
   std::vector<int32_t> cnt;   // per cell: carriers
   std::vector<int64_t> lat;   // per cell: list start in lpos (size cells + 1)
   std::vector<int32_t, tav::BigAlloc<int32_t>> lpos;  // positions, increasing within a cell
-  // Per cell with a long list (chkat >= 0), for j = 0 .. nchk - 1: its carriers at
-  // positions below j * kChk, at chk[chkat + j]; the carriers born before a position
-  // are then found within one short stretch of the list.
-  static constexpr int32_t kChk = 512;
-  static constexpr int32_t kChkList = 128;  // lists at least this long
-  int32_t nchk = 0;
-  std::vector<int64_t> chkat;
-  std::vector<int32_t> chk;
 
   int64_t find(int32_t s, int32_t v) const {
     const int32_t k = v - lo[static_cast<size_t>(s)];
@@ -51,24 +42,21 @@ struct SexSets {
     return c < 0 ? 0 : cnt[static_cast<size_t>(c)];
   }
   int32_t size() const { return static_cast<int32_t>(g.size()); }
-
-  // The carriers of cell c at positions below `upto` (0 <= upto <= size()): the first
-  // that many of its list.
-  int32_t before(int64_t c, int32_t upto) const {
-    const int32_t* lo = lpos.data() + lat[static_cast<size_t>(c)];
-    const int32_t* hi = lpos.data() + lat[static_cast<size_t>(c) + 1];
-    const int64_t at = chkat[static_cast<size_t>(c)];
-    const int32_t j = upto / kChk;
-    if (at >= 0 && j < nchk) {
-      const int32_t* ck = chk.data() + at + j;
-      hi = j + 1 < nchk ? lo + ck[1] : hi;
-      return static_cast<int32_t>(std::lower_bound(lo + ck[0], hi, upto) - lo);
-    }
-    return static_cast<int32_t>(std::lower_bound(lo, hi, upto) - lo);
-  }
 };
 
 // The sets of the genotyped animals of pedigree.file of one sex (female or not).
 void build_sets(const Population& p, bool female, SexSets& s);
+
+// The carriers of each cell of a SexSets at positions below `upto`: a walk through
+// the candidates in birth order that answers, for a run of queries with bounds that
+// do not decrease, any number of cells each at the cost of one read.
+struct CarriersBefore {
+  std::vector<int32_t> n;  // by cell
+  int32_t upto = 0;
+};
+
+// Moves `b` to the bound `upto` (from a smaller bound, by adding the candidates
+// between; from a larger one, by starting again).
+void count_before(const Population& p, const SexSets& s, int32_t upto, CarriersBefore& b);
 
 }  // namespace trep
