@@ -65,9 +65,6 @@ struct ScanRows {
   Table<int32_t> female_floor;
 };
 
-// The smallest dam count that can make the female of genotyped index gi the dam.
-using DamNeed = int32_t (*)(const Store& st, int32_t gi);
-
 // The list entry of row k.
 ScanRow scan_row(const Store& st, int32_t k);
 

@@ -20,8 +20,9 @@ int64_t Sketches::of(int32_t p) const {
 
 namespace {
 
-// The parents that get a sketch, increasing, with their first blocks.
-void choose(const Walks& walks, int32_t nrec, int32_t least, uint64_t per_block, uint64_t budget, Sketches& sk) {
+// The parents that get a sketch, increasing, with their first blocks; returns the
+// blocks of all sketches.
+int64_t choose(const Walks& walks, int32_t nrec, int32_t least, uint64_t per_block, uint64_t budget, Sketches& sk) {
   std::vector<std::pair<int32_t, int32_t>> big;  // (daughters, parent)
   for (int32_t p = 1; p <= nrec; ++p) {
     const int32_t d = walks.at[static_cast<size_t>(p) + 1] - walks.at[static_cast<size_t>(p)];
@@ -44,12 +45,12 @@ void choose(const Walks& walks, int32_t nrec, int32_t least, uint64_t per_block,
     sk.first.push_back(next);
     next += (d + kSketchLanes - 1) / kSketchLanes;
   }
-  sk.first.push_back(next);  // the blocks of all sketches
+  return next;
 }
 
 // Parent i's sketch from his daughters' runs.
 template <class T>
-void fill(const Store& st, const ScanRows& rows, SketchNeed need, size_t i, Sketches& sk) {
+void fill(const Store& st, const ScanRows& rows, DamNeed need, size_t i, Sketches& sk) {
   const ScanRow* const beg = rows.daughters.begin(sk.parent[i]);
   const ScanRow* const end = rows.daughters.end(sk.parent[i]);
   const size_t segs = static_cast<size_t>(sk.segs);
@@ -71,7 +72,7 @@ void fill(const Store& st, const ScanRows& rows, SketchNeed need, size_t i, Sket
 
 }  // namespace
 
-void build_sketches(const Store& st, ScanRows& rows, SketchNeed need, int32_t least, uint64_t budget) {
+void build_sketches(const Store& st, ScanRows& rows, DamNeed need, int32_t least, uint64_t budget) {
   Sketches& sk = rows.sketch;
   sk = Sketches{};
   const int32_t n = std::max(st.xseg - 1, 0);
@@ -85,16 +86,15 @@ void build_sketches(const Store& st, ScanRows& rows, SketchNeed need, int32_t le
   }
   try {
     const int32_t after = (segs + kBoundBlock - 1) / kBoundBlock;
-    choose(rows.daughters, st.nrec, least,
-           static_cast<uint64_t>(segs) * kSketchLanes + static_cast<uint64_t>(after) * kSketchLanes * sizeof(int32_t), budget, sk);
-    const int64_t blocks = sk.first.back();
-    sk.first.pop_back();
+    const int64_t blocks = choose(
+        rows.daughters, st.nrec, least,
+        static_cast<uint64_t>(segs) * kSketchLanes + static_cast<uint64_t>(after) * kSketchLanes * sizeof(int32_t),
+        budget, sk);
     if (blocks == 0) {
       sk = Sketches{};
       return;
     }
     sk.segs = segs;
-    // Segments after the sketch: none when it holds them all, else from its last block on.
     sk.after = after;
     sk.bytes.assign(static_cast<size_t>(blocks) * static_cast<size_t>(segs) * kSketchLanes, 0);
     sk.floor.assign(static_cast<size_t>(blocks) * static_cast<size_t>(after) * kSketchLanes, INT32_MAX);

@@ -27,6 +27,10 @@ namespace tav {
 
 struct ScanRows;
 
+// The smallest dam count that can make the female of genotyped index gi the dam
+// (the daughter sketches' thresholds, and the candidate lists' female floors).
+using DamNeed = int32_t (*)(const Store& st, int32_t gi);
+
 // Daughters side by side in a sketch block (one 32-byte vector of each number).
 inline constexpr int32_t kSketchLanes = 32;
 // Segments a sketch holds at most (the later ones are bounded as not counted).
@@ -57,8 +61,7 @@ struct Sketches {
 // `least` daughters, those with the most first, while the sketches fit `budget`
 // bytes (0: kSketchBudget, and at most an eighth of the haplotype table); `need`
 // gives each daughter's threshold. Left empty when memory runs short.
-using SketchNeed = int32_t (*)(const Store& st, int32_t gi);
-void build_sketches(const Store& st, ScanRows& rows, SketchNeed need, int32_t least = kSketchMin,
+void build_sketches(const Store& st, ScanRows& rows, DamNeed need, int32_t least = kSketchMin,
                     uint64_t budget = 0);
 
 // The animal's working numbers in the form the sketches compare: per segment s of
