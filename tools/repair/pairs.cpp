@@ -72,7 +72,7 @@ TAV_CLONES PairCount count32(const int32_t* a1, const int32_t* c1, int32_t strid
 
 template <class T>
 void copy_heads(const tav::Store& st, T* out, int32_t len) {
-  for (int32_t c = 1; c <= st.ngeno; ++c) {
+  for (int32_t c = 1; c <= st.gcap; ++c) {
     T* h = out + static_cast<size_t>(c) * 2 * Heads::kSegs;
     const T* r1 = st.runs<T>(c, 1);
     const T* r2 = st.runs<T>(c, 2);
@@ -94,7 +94,9 @@ void build_heads(const tav::Store& st, int32_t n, Heads& h) {
   h = Heads{};
   h.narrow = st.narrow;
   h.len = std::clamp(n, 0, Heads::kSegs);
-  const size_t size = (static_cast<size_t>(st.ngeno) + 1) * 2 * Heads::kSegs;
+  // Every index the haplotype table holds: a row's index may lie beyond ngeno (the
+  // animal of an unpaired last haplotype line).
+  const size_t size = (static_cast<size_t>(st.gcap) + 1) * 2 * Heads::kSegs;
   if (h.narrow) {
     tav::fresh_zeros(h.h16, size);
     copy_heads(st, h.h16.data(), h.len);

@@ -49,7 +49,7 @@ struct Heads {
   }
 };
 
-// The heads of the first n segments of every genotyped index of the store.
+// The heads of the first n segments of every genotyped index of the store (1..gcap).
 void build_heads(const tav::Store& st, int32_t n, Heads& h);
 
 // count_pair of a candidate whose first segments are read from its head.
