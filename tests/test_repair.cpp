@@ -239,13 +239,13 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
 
 // What the test of a dam's sire leaves alone. Bulls M (51) and M2 (52) and the
 // sire T (55) of all progeny have haplotypes; each progeny's maternal haplotype is
-// M's on segments 1-30 (another on 31-40), and M2 carries it on 1-24. Over the
-// three males that is (30 + 24) / 120 = 0.45 a male: a right sire is set at
-// 0.725, a relative at 0.5875, the cut at 0.649 (0.45 of the way from a relative
-// to a right sire). M shares 0.75, M2 0.6.
-// DN (no sire recorded): M is added, 0.15 ahead of M2. DU (recorded sire U
-// without haplotypes): 0.15 is short of the wider margin 0.2, U is kept. DW:
-// M is the sire of her recorded dam and left out; M2 is below the cut.
+// M's on segments 1-30 (another on 31-40), and M2 carries it on 1-26. Over the
+// three males that is (30 + 26) / 120 = 0.4667 a male: a right sire is set at
+// 0.7333, a relative at 0.6, the cut at 0.66 (0.45 of the way from a relative
+// to a right sire). M shares 0.75, M2 0.65.
+// DN (no sire recorded): M is added, 0.10 ahead of M2 (the margin is 0.08). DU
+// (recorded sire U without haplotypes): 0.10 is short of the wider margin 0.16, U
+// is kept. DW: M is the sire of her recorded dam and left out; M2 is below the cut.
 TEST(Repair, GrandsireKeepsWhatItCannotTell) {
   WorkDir d("repair-mgs-keep");
   Pop p;
@@ -254,7 +254,7 @@ TEST(Repair, GrandsireKeepsWhatItCannotTell) {
   const Hap m1 = founder(30), m2 = founder(31), other = founder(35);
   const Hap dx = piece(m1, m2, 20);
   genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
-  genotype(p.add('M', 52, 0, 0, "19800101", "M2"), piece(dx, founder(32), 24), founder(33));
+  genotype(p.add('M', 52, 0, 0, "19800101", "M2"), piece(dx, founder(32), 26), founder(33));
   genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
   p.add('M', 56, 0, 0, "19850101", "U");
   p.add('F', 65, 51, 0, "19880101", "DWD");
@@ -275,7 +275,7 @@ TEST(Repair, GrandsireKeepsWhatItCannotTell) {
   EXPECT_EQ(dn->second[3], "51");
   EXPECT_EQ(dn->second[4], "added");
   EXPECT_EQ(dn->second[11], "52");
-  EXPECT_EQ(dn->second[13], "0.600");
+  EXPECT_EQ(dn->second[13], "0.650");
   EXPECT_EQ(dn->second[14], "the candidate shares the maternal haplotype on 0.750 of 40 segments of 1 genotyped progeny");
   EXPECT_EQ(c.count({"66", "sire"}), 0u) << d.read("changes.tsv");
   EXPECT_EQ(c.count({"64", "sire"}), 0u) << d.read("changes.tsv");
@@ -298,7 +298,7 @@ TEST(Repair, GrandsireReplacesARecordedRelativeOnlyFarBehind) {
     const char* action;
     const char* sire;
   };
-  for (const Case& k : {Case{30, "replaced", "51"}, Case{34, "confirmed", "52"}}) {
+  for (const Case& k : {Case{30, "replaced", "51"}, Case{35, "confirmed", "52"}}) {
     SCOPED_TRACE(k.rs);
     WorkDir d("repair-mgs-rel" + std::to_string(k.rs));
     Pop p;
@@ -321,6 +321,57 @@ TEST(Repair, GrandsireReplacesARecordedRelativeOnlyFarBehind) {
     EXPECT_EQ(ds->second[3], k.sire);
     EXPECT_EQ(ds->second[4], k.action);
     EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], std::string("F 61 ") + k.sire + " 0 19950101 D");
+  }
+}
+
+// Candidates that share much of a dam's progeny's maternal haplotypes without
+// being her sire. The dam D (61, dam DD without haplotypes) has one progeny P (sire
+// T), whose maternal haplotype is what M (51) passed on to D on segments 1-30.
+// Bull O carries it on 1-10.
+// - "brother": B, a son of M and DD, carries it on all 40 segments (M's half on
+//   1-30, DD's on 31-40). Over M, B, O and T a male carries it at 80 / 160 = 0.5: a
+//   right sire is set at 0.75, a relative at 0.625, the cut at 0.681. B shares
+//   1.0 but is D's brother and left out; M (0.75) is added, O the runner-up.
+// - "son": S, a son of M by another dam, carries it on 1-28: (30 + 28 + 10) / 160
+//   = 0.425 a male, right 0.7125, relative 0.569, cut 0.633. M (0.75) is 0.05
+//   ahead of S, inside the margin 0.08; but a son and his sire share at a
+//   relative's level whichever is D's sire, so S is passed over and M, 0.5 ahead
+//   of O, is added.
+TEST(Repair, GrandsirePassesOverTheDamsBrotherAndTheBestOnesSon) {
+  struct Case {
+    const char* name;
+    int rel_dam;  // the related bull's dam
+    int rel_cut;  // it carries the maternal haplotype on 1..rel_cut, then DD's
+    const char* runner_share;
+  };
+  for (const Case& k : {Case{"brother", 65, 40, "0.250"}, Case{"son", 0, 28, "0.250"}}) {
+    SCOPED_TRACE(k.name);
+    WorkDir d(std::string("repair-mgs-") + k.name);
+    Pop p;
+    p.segs = kSegs;
+    p.xseg = kSegs;
+    const Hap m1 = founder(30), m2 = founder(31), ddh = founder(34);
+    const Hap dx = piece(m1, m2, 20);  // what M passed on to D
+    const Hap mat = piece(dx, ddh, 30);  // P's maternal haplotype
+    genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
+    genotype(p.add('M', 53, 51, k.rel_dam, "19900101", "REL"), piece(mat, founder(36), k.rel_cut), m1);
+    genotype(p.add('M', 54, 0, 0, "19800101", "O"), piece(mat, founder(37), 10), founder(38));
+    genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
+    p.add('F', 65, 0, 0, "19850101", "DD");
+    p.add('F', 61, 0, 65, "19950101", "D");
+    genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20), mat);
+    p.write(d);
+    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto c = changes(d);
+    const auto ds = c.find({"61", "sire"});
+    ASSERT_NE(ds, c.end()) << d.read("changes.tsv");
+    EXPECT_EQ(ds->second[3], "51");
+    EXPECT_EQ(ds->second[4], "added");
+    EXPECT_EQ(ds->second[10], "0.750");
+    EXPECT_EQ(ds->second[11], "54");
+    EXPECT_EQ(ds->second[13], k.runner_share);
+    EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[5], "F 61 51 65 19950101 D");
   }
 }
 

@@ -143,6 +143,11 @@ Share score(const tav::Store& st, int32_t c, const Certain& ce) {
   return r;
 }
 
+// The maternal haplotypes a share must be counted on before it decides anything.
+int32_t least_known(const Population& p, const GrandsireOptions& o) {
+  return o.min_known > 0 ? o.min_known : std::max(1, p.n / 2);
+}
+
 // What the test finds for one dam.
 struct Found {
   int32_t known = 0;         // certain maternal haplotypes
@@ -151,15 +156,20 @@ struct Found {
   Share top[3];              // the best candidates, best first, one per clone group
 };
 
-constexpr int32_t kSample = 150;  // rarest maternal haplotypes a first count runs on
+// The first count runs on the rarest third of the distinct certain maternal
+// haplotypes, at least kLeast and at most kSample of them: the rarest ones are
+// mostly of the dam's dam's side (female lines, carried by few males), while her
+// sire's, when he is a bull with many sons, are carried by many.
+constexpr size_t kLeast = 150, kSample = 400;
 constexpr int32_t kFull = 20;     // candidates then counted in full
 
 struct Scratch {
   std::vector<Seen> seen;
   std::vector<const int32_t*> starts;  // of the lists of the first count
   Certain certain;
-  std::vector<std::pair<int32_t, int32_t>> rare;  // (carriers, index into seen)
+  std::vector<std::pair<int32_t, int64_t>> rare;  // (carriers born before, cell), each cell once
   std::vector<uint16_t> hits;
+  std::vector<int32_t> stamp;  // per cell: the last dam (+1) whose sample holds it
   std::vector<int32_t> touched;
 };
 
@@ -208,8 +218,10 @@ int32_t males_before(const Population& p, const SexSets& males, const GrandsireO
 
 // The test of one dam, on the males at positions below `upto`, with `before` the
 // carriers of each cell among them.
-void examine(const Population& p, const Suggested& s, const SexSets& males, const Pool& pool, int32_t upto,
-             const CarriersBefore& before, Scratch& w, Found& f) {
+// `id` is a number of the dam's own, above 0. No candidate is looked for when fewer
+// than `least` maternal haplotypes are certain: none could be adopted.
+void examine(const Population& p, const Suggested& s, const SexSets& males, const Pool& pool, int32_t id, int32_t upto,
+             int32_t least, const CarriersBefore& before, Scratch& w, Found& f) {
   const tav::Store& st = p.st;
   w.seen.clear();
   Certain& ce = w.certain;
@@ -239,21 +251,26 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   const int32_t rs = p.row_of(s.parent[kSire][static_cast<size_t>(pool.dam)]);
   if (rs > 0 && st.genoidx(rs) > 0) f.rec = score(st, st.genoidx(rs), w.certain);
   // The first count runs on the maternal haplotypes that the fewest males born
-  // before the dam carry (the dam's own descendants carry many of hers).
+  // before the dam carry (the dam's own descendants carry many of hers), each one
+  // once: a haplotype of her dam's side that several progeny inherited would
+  // otherwise fill the sample with the carriers of that side.
   w.rare.clear();
+  if (w.stamp.size() != males.cnt.size()) w.stamp.assign(males.cnt.size(), 0);
   const double nm = std::max(1, males.size());
-  for (size_t i = 0; i < w.seen.size(); ++i) {
-    const Seen& e = w.seen[i];
+  for (const Seen& e : w.seen) {
     if (e.w != 0) continue;
     const int64_t c = males.find(e.k, e.v);
     ++f.known;
     if (c < 0) continue;
     f.chance += males.cnt[static_cast<size_t>(c)] / nm;
     const int32_t nb = before.n[static_cast<size_t>(c)];
-    if (nb > 0) w.rare.emplace_back(nb, static_cast<int32_t>(i));
+    if (nb > 0 && w.stamp[static_cast<size_t>(c)] != id) {
+      w.stamp[static_cast<size_t>(c)] = id;
+      w.rare.emplace_back(nb, c);
+    }
   }
-  if (w.rare.empty() || upto <= 0) return;
-  const size_t K = std::min<size_t>(w.rare.size(), kSample);
+  if (w.rare.empty() || upto <= 0 || f.known < least) return;
+  const size_t K = std::min(w.rare.size(), std::clamp<size_t>(w.rare.size() / 3, kLeast, kSample));
   std::nth_element(w.rare.begin(), w.rare.begin() + static_cast<std::ptrdiff_t>(K - 1), w.rare.end());
   if (w.hits.size() < static_cast<size_t>(males.size())) w.hits.assign(static_cast<size_t>(males.size()), 0);
   if (w.touched.size() <= static_cast<size_t>(males.size())) w.touched.resize(static_cast<size_t>(males.size()) + 1);
@@ -266,8 +283,7 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   // walk begins.
   w.starts.resize(K);
   for (size_t i = 0; i < K; ++i) {
-    const Seen& e = w.seen[static_cast<size_t>(w.rare[i].second)];
-    w.starts[i] = males.lpos.data() + males.lat[static_cast<size_t>(males.find(e.k, e.v))];
+    w.starts[i] = males.lpos.data() + males.lat[static_cast<size_t>(w.rare[i].second)];
     __builtin_prefetch(w.starts[i]);
   }
   for (size_t i = 0; i < K; ++i) {
@@ -341,25 +357,45 @@ int32_t adopt_row(const Population& p, const Share& best, int32_t ref) {
 }
 
 // The margin over the runner-up that replaces a recorded sire without haplotypes,
-// as a multiple of the margin.
-constexpr double kUntestedMargin = 2.5;
+// and over a recorded sire with haplotypes that shares at a relative's level, as a
+// multiple of the margin.
+constexpr double kWide = 2.0;
 
-// The best two candidates, leaving out the sire of the dam's recorded dam and the
-// clone group `skip` (0: none).
-void ranked(const Population& p, const Found& f, int32_t dam, Share& best, Share& runner, int32_t skip = 0) {
+// The best two candidates for the sire of `dam`. Left out: the sire of her recorded
+// dam and the sons of that dam (they carry her maternal haplotypes; a full brother
+// shares as much as her sire), and the clone group `skip` (0: none). A runner-up
+// that is the best one's son or sire under the suggested pedigree `s` is passed
+// over for the next one: such a pair always shares at a relative's level,
+// whichever of the two is the dam's sire, so it says little against the best one.
+// Without a next one it stays the runner-up.
+void ranked(const Population& p, const Suggested& s, const Found& f, int32_t dam, Share& best, Share& runner,
+            int32_t skip = 0) {
   const int32_t dd = p.st.parent(2, dam);
   const int32_t mgs = dd > 0 ? p.st.parent(1, dd) : 0;
-  best = runner = Share{};
+  const int32_t ddnum = p.recnum[kDam][static_cast<size_t>(dam)];
+  Share kept[3];
+  int n = 0;
   for (const Share& t : f.top) {
-    if (t.g == 0 || (mgs > 0 && p.st.grow[static_cast<size_t>(t.g)] == mgs)) continue;
+    if (t.g == 0) continue;
+    const int32_t row = p.st.grow[static_cast<size_t>(t.g)];
+    if (mgs > 0 && row == mgs) continue;
+    if (ddnum > 0 && row <= p.st.nfile && s.parent[kDam][static_cast<size_t>(row)] == ddnum) continue;
     if (skip != 0 && p.group(t.g) == skip) continue;
-    (best.g == 0 ? best : runner) = t;
-    if (runner.g != 0) break;
+    kept[n++] = t;
   }
+  best = kept[0];
+  runner = kept[1];
+  if (n < 3) return;
+  auto sire_of = [&](const Share& t) {
+    const int32_t row = p.st.grow[static_cast<size_t>(t.g)];
+    return row <= p.st.nfile ? s.parent[kSire][static_cast<size_t>(row)] : 0;
+  };
+  auto num_of = [&](const Share& t) { return p.num[static_cast<size_t>(p.st.grow[static_cast<size_t>(t.g)])]; };
+  if (sire_of(runner) == num_of(best) || sire_of(best) == num_of(runner)) runner = kept[2];
 }
 
 // The decision for one dam; false when there is nothing to say.
-bool decide_dam(const Population& p, const Pool& pool, const Found& f, const GrandsireFit& fit,
+bool decide_dam(const Population& p, const Suggested& s, const Pool& pool, const Found& f, const GrandsireFit& fit,
                 const GrandsireOptions& o, Decision& d) {
   const tav::Store& st = p.st;
   d.row = pool.dam;
@@ -368,7 +404,7 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
   d.recorded = p.recnum[kSire][static_cast<size_t>(pool.dam)];
   d.suggested = d.recorded;
   d.rec = evidence(p, f.rec);
-  const int32_t min_known = o.min_known > 0 ? o.min_known : std::max(1, p.n / 2);
+  const int32_t min_known = least_known(p, o);
   char note[160];
   auto describe_share = [&](const char* what, const Share& sh) {
     std::snprintf(note, sizeof note, "%s the maternal haplotype on %.3f of %d segments of %zu genotyped progeny", what,
@@ -379,17 +415,16 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
   // place only when the runner-up stands far behind (his relatives pass as well).
   const int32_t rr = p.row_of(d.recorded);
   const bool untested = d.recorded != 0 && (rr <= 0 || st.genoidx(rr) <= 0);
-  const double margin = untested ? kUntestedMargin * o.margin : o.margin;
+  const double margin = untested ? kWide * o.margin : o.margin;
   if (f.rec.g > 0) {
     if (f.rec.known < min_known) return false;
     if (f.rec.share() >= fit.relative()) {
       // His sons, sire and brothers reach a relative's level too: another male
       // takes his place only when he shares more by the wider margin.
       Share best, runner;
-      ranked(p, f, pool.dam, best, runner, p.group(f.rec.g));
+      ranked(p, s, f, pool.dam, best, runner, p.group(f.rec.g));
       const int32_t ref = reference_day(p, pool);
-      const double wide = kUntestedMargin * o.margin;
-      if (best.g == 0 || best.known < min_known || best.share() < fit.cut() || best.share() - f.rec.share() < wide ||
+      if (best.g == 0 || best.known < min_known || best.share() < fit.cut() || best.share() - f.rec.share() < kWide * o.margin ||
           (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < o.margin) || ref < 0 ||
           !p.dated(st.grow[static_cast<size_t>(best.g)])) {
         d.action = Action::confirmed;
@@ -405,7 +440,7 @@ bool decide_dam(const Population& p, const Pool& pool, const Found& f, const Gra
     }
   }
   Share best, runner;
-  ranked(p, f, pool.dam, best, runner);
+  ranked(p, s, f, pool.dam, best, runner);
   if (best.g == 0 || best.known < min_known || best.share() < fit.cut()) return false;
   d.cand = evidence(p, best);
   d.runner = evidence(p, runner);
@@ -458,6 +493,7 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
   std::stable_sort(order.begin(), order.end(),
                    [&](int32_t a, int32_t b) { return upto[static_cast<size_t>(a)] < upto[static_cast<size_t>(b)]; });
+  const int32_t least = least_known(p, o);
 #pragma omp parallel
   {
     Scratch w;
@@ -466,7 +502,7 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
     for (int64_t k = 0; k < np; ++k) {
       const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
       count_before(p, males, upto[i], before);
-      examine(p, s, males, pools[i], upto[i], before, w, found[i]);
+      examine(p, s, males, pools[i], static_cast<int32_t>(i) + 1, upto[i], least, before, w, found[i]);
     }
   }
   dump(p, pools, found);
@@ -474,7 +510,7 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
   std::vector<Decision> out;
   for (size_t i = 0; i < pools.size(); ++i) {
     Decision d;
-    if (decide_dam(p, pools[i], found[i], fit, o, d)) out.push_back(std::move(d));
+    if (decide_dam(p, s, pools[i], found[i], fit, o, d)) out.push_back(std::move(d));
   }
   return out;
 }

@@ -6,9 +6,11 @@
 // shares about half of the maternal haplotypes; his sire, sons and brothers share a
 // quarter, others only what the haplotype frequencies give. The level of a right
 // sire is fitted on the dams whose recorded sire has haplotypes (most are right).
-// A candidate is adopted when it shares more than the midpoint between that level
-// and a relative's, stands clearly above the runner-up, is born before the dam and
-// is not the sire of her recorded dam (who shares her maternal haplotype). A
+// A candidate is adopted when it shares more than 0.45 of the way from a relative's
+// level to that one, stands clearly above the runner-up, is born before the dam and
+// is neither the sire of her recorded dam nor a son of that dam (both carry her
+// maternal haplotypes; a full brother shares as much as her sire). A runner-up
+// that is the best one's sire or son does not count against it. A
 // recorded sire without haplotypes is replaced only with a wider margin: his own
 // sire, sons and brothers reach the cut as well. So is a recorded sire with
 // haplotypes that shares at a relative's level: he is kept unless another male
