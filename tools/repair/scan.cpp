@@ -25,7 +25,12 @@ void insert(Cand (&top)[3], const Cand& c) {
 
 // One thread's scratch.
 struct Scratch {
-  std::vector<std::pair<int64_t, int32_t>> segs;  // (carriers, segment)
+  struct Seg {
+    int64_t carriers;  // of the numbers looked for
+    int32_t k, x, y;   // segment and numbers (y = x: one number)
+    bool operator<(const Seg& o) const { return carriers != o.carriers ? carriers < o.carriers : k < o.k; }
+  };
+  std::vector<Seg> segs;
   std::vector<uint16_t> hits;                     // by candidate position
   std::vector<int32_t> found;                     // positions that reached the count
   size_t nfound = 0;
@@ -57,10 +62,13 @@ class Scanner {
     const int32_t r = st_.grow[static_cast<size_t>(g)];
     if (r <= 0 || r > st_.nfile) return;
     const Figures& f = figs_[static_cast<size_t>(g)];
+    const bool pass[2] = {f.scored[kSire] && recorded_passes(g, r, kSire, f.rec[kSire]),
+                          f.scored[kDam] && recorded_passes(g, r, kDam, f.rec[kDam])};
     for (int role = kSire; role <= kDam; ++role) {
       // A recorded parent that passes is confirmed whatever else passes: no scan.
-      if (f.scored[role] && recorded_passes(g, r, role, f.rec[role])) continue;
-      scan_role(g, r, sets_[role], w);
+      if (pass[role]) continue;
+      const int other = 1 - role;
+      scan_role(g, r, sets_[role], pass[other] ? st_.genoidx(st_.parent(other + 1, r)) : 0, w);
     }
   }
 
@@ -111,14 +119,25 @@ class Scanner {
     for (int32_t i = 0; i < kAheadList; i += 16) __builtin_prefetch(pos + i);
   }
 
-  void scan_role(int32_t g, int32_t r, const SexSets& s, Scratch& w) const {
+  // The candidates of one sex for animal g (row r). When its other parent `op`
+  // (genotyped index; 0: none) is recorded and passes, the filter looks on a
+  // segment only for the number that parent does not carry: that is the one the
+  // parent sought passed on. This leaves out of the filter the many relatives
+  // through the other parent (its daughters, say), which share its number.
+  void scan_role(int32_t g, int32_t r, const SexSets& s, int32_t op, Scratch& w) const {
     const int32_t upto = born_before(s, r);
     if (upto <= 0) return;
     w.segs.clear();
     for (int32_t k = 0; k < p_.n; ++k) {
-      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
+      int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
       if (x == 0 || y == 0) continue;
-      w.segs.emplace_back(static_cast<int64_t>(s.count(k, x)) + (y != x ? s.count(k, y) : 0), k);
+      if (op > 0 && x != y) {
+        const int32_t u = st_.hapnum(op, 1, k), v = st_.hapnum(op, 2, k);
+        const bool xo = u != 0 && v != 0 && (x == u || x == v), yo = u != 0 && v != 0 && (y == u || y == v);
+        if (xo && !yo) x = y;
+        if (yo && !xo) y = x;
+      }
+      w.segs.push_back({static_cast<int64_t>(s.count(k, x)) + (y != x ? s.count(k, y) : 0), k, x, y});
     }
     const int32_t known = static_cast<int32_t>(w.segs.size());
     if (known == 0) return;
@@ -134,12 +153,11 @@ class Scanner {
     w.nfound = 0;
     w.lists.clear();
     for (int32_t i = 0; i < K; ++i) {
-      const int32_t k = w.segs[static_cast<size_t>(i)].second;
-      const int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
-      add_list(s, k, x, w);
+      const Scratch::Seg& e = w.segs[static_cast<size_t>(i)];
+      add_list(s, e.k, e.x, w);
       // A candidate carrying both numbers counts twice: a looser filter, never a
       // stricter one.
-      if (y != x) add_list(s, k, y, w);
+      if (e.y != e.x) add_list(s, e.k, e.y, w);
     }
     count_lists(upto, need, w);
     std::fill(w.hits.begin(), w.hits.begin() + upto, uint16_t{0});

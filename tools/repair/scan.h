@@ -44,9 +44,10 @@ struct ScanOptions {
   bool progress = false;
 };
 
-// Scores the candidates of every animal: on the bound + 16 segments whose numbers
-// the fewest candidates carry, those that share a number with it on at least 16
-// (which every candidate that passes does) are counted in full.
+// Scores the candidates of every animal: on the bound + 8 segments whose numbers the
+// fewest candidates carry, those that share a number with it on at least 8 of them
+// (which every candidate that passes does) are counted in full. Where the animal's
+// other parent is recorded and passes, the number it carries is not looked for.
 void scan_candidates(const Population& p, const SexSets (&sets)[2], const Calibration& cal, const ScanOptions& o,
                      std::vector<Figures>& figs);
 
