@@ -375,6 +375,55 @@ TEST(Repair, GrandsirePassesOverTheDamsBrotherAndTheBestOnesSon) {
   }
 }
 
+// A dam's only genotyped progeny whose sire has no haplotypes: its maternal
+// haplotype is read through its paternal half-sibs. The dam D (61) has one progeny
+// P, by the bull S (56) without haplotypes; P carries S's first haplotype and, as
+// its maternal one, what M (51) passed on to D on segments 1-30. With three
+// half-sibs, two of which carry S's first haplotype and none P's maternal one, P's
+// maternal haplotype is known on all 40 segments: M shares 30 (0.75), O 10 (0.25).
+// Over the two males a male carries it at 40 / 80 = 0.5: a right sire is set at
+// 0.75, a relative at 0.625, the cut at 0.681, and M is added. With one half-sib
+// nothing tells which of P's numbers is S's, and nothing is decided.
+TEST(Repair, GrandsireReadsThroughPaternalHalfSibs) {
+  for (const int sibs : {3, 1}) {
+    SCOPED_TRACE(sibs);
+    WorkDir d("repair-mgs-halfsibs" + std::to_string(sibs));
+    Pop p;
+    p.segs = kSegs;
+    p.xseg = kSegs;
+    const Hap m1 = founder(30), m2 = founder(31), s1 = founder(50), s2 = founder(52);
+    const Hap mat = piece(piece(m1, m2, 20), founder(34), 30);  // P's maternal haplotype
+    genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
+    genotype(p.add('M', 54, 0, 0, "19800101", "O"), piece(mat, founder(37), 10), founder(38));
+    p.add('M', 56, 0, 0, "19900101", "S");
+    p.add('F', 61, 0, 0, "19950101", "D");
+    genotype(p.add('F', 71, 56, 61, "20000101", "P"), s1, mat);
+    const Hap sib_hap[3] = {s1, s2, s1};
+    for (int i = 0; i < sibs; ++i) {
+      genotype(p.add('F', 72 + i, 56, 0, "20000101", "H" + std::to_string(i)), sib_hap[i], founder(60 + 2 * i));
+    }
+    p.write(d);
+    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto c = changes(d);
+    const auto ds = c.find({"61", "sire"});
+    if (sibs == 1) {
+      EXPECT_EQ(ds, c.end()) << d.read("changes.tsv");
+      EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], "F 61 0 0 19950101 D");
+      continue;
+    }
+    ASSERT_NE(ds, c.end()) << d.read("changes.tsv");
+    EXPECT_EQ(ds->second[3], "51");
+    EXPECT_EQ(ds->second[4], "added");
+    EXPECT_EQ(ds->second[11], "54");
+    EXPECT_EQ(ds->second[14], "the candidate shares the maternal haplotype on 0.750 of 40 segments of 1 genotyped progeny");
+    EXPECT_EQ(lines_of(d.read("pedigree.suggested"))[3], "F 61 51 0 19950101 D");
+    EXPECT_NE(r.out.find("right sire shares 0.750 of the maternal haplotypes, a relative 0.625, any male 0.500"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 // The fitted noise follows the simulated imputation noise: a true parent opposes on
 // a segment where either animal's number was replaced, unless the replacement is
 // one the other animal carries, so the rate lies between the noise and twice it.

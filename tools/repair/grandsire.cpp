@@ -48,12 +48,62 @@ std::vector<Pool> dam_pools(const Population& p, const Suggested& s) {
   return pools;
 }
 
+// The genotyped progeny of each sire without haplotypes under the suggested
+// pedigree, by the sire's row: a progeny's paternal half-sibs.
+struct HalfSibs {
+  std::vector<int32_t> at;    // rows 0..nfile+1: start of each sire's progeny
+  std::vector<int32_t> kids;  // genotyped indexes
+  const int32_t* begin(int32_t row) const { return kids.data() + at[static_cast<size_t>(row)]; }
+  const int32_t* end(int32_t row) const { return kids.data() + at[static_cast<size_t>(row) + 1]; }
+};
+
+HalfSibs half_sibs(const Population& p, const Suggested& s) {
+  const tav::Store& st = p.st;
+  HalfSibs h;
+  h.at.assign(static_cast<size_t>(st.nfile) + 2, 0);
+  auto sire_row = [&](int32_t a) {
+    const int32_t sr = p.row_of(s.parent[kSire][static_cast<size_t>(a)]);
+    return sr > 0 && sr <= st.nfile && st.genoidx(sr) <= 0 ? sr : 0;
+  };
+  for (int32_t a = 1; a <= st.nfile; ++a) {
+    if (st.genoidx(a) > 0) ++h.at[static_cast<size_t>(sire_row(a)) + 1];
+  }
+  h.at[1] = 0;  // progeny without such a sire are not listed
+  for (size_t r = 1; r < h.at.size(); ++r) h.at[r] += h.at[r - 1];
+  h.kids.resize(static_cast<size_t>(h.at.back()));
+  std::vector<int32_t> next(h.at.begin(), h.at.end() - 1);
+  for (int32_t a = 1; a <= st.nfile; ++a) {
+    const int32_t sr = sire_row(a);
+    if (sr > 0 && st.genoidx(a) > 0) h.kids[static_cast<size_t>(next[static_cast<size_t>(sr)]++)] = st.genoidx(a);
+  }
+  return h;
+}
+
+// Half-sibs read to tell a progeny's paternal number, at most.
+constexpr int32_t kSibsRead = 32;
+
+// The half-sibs tell a number x of the progeny from its other number y as their
+// common sire's when at least kPhaseMin of them carry x, and at least kPhase times
+// as many as carry y (the sire passed x on to about half of them; y is carried only
+// by chance, through their own dams).
+constexpr int32_t kPhase = 2, kPhaseMin = 2;
+
 // The maternal haplotypes of progeny row a (genotyped index g): on each segment the
 // number not shared with its sire when the sire has haplotypes, else either number.
-void maternal(const Population& p, const Suggested& s, int32_t a, int32_t g, std::vector<Seen>& out) {
+// A sire without haplotypes is read through his other genotyped progeny: a number
+// of the progeny that many of them carry and its other number few, is his.
+void maternal(const Population& p, const Suggested& s, const HalfSibs& hs, int32_t a, int32_t g,
+              std::vector<Seen>& out) {
   const tav::Store& st = p.st;
   const int32_t sr = p.row_of(s.parent[kSire][static_cast<size_t>(a)]);
   const int32_t sg = sr > 0 ? st.genoidx(sr) : 0;
+  int32_t sibs[kSibsRead];
+  int32_t m = 0;
+  if (sg <= 0 && sr > 0 && sr <= st.nfile) {
+    for (const int32_t* k = hs.begin(sr); k < hs.end(sr) && m < kSibsRead; ++k) {
+      if (*k != g) sibs[m++] = *k;
+    }
+  }
   for (int32_t k = 0; k < p.n; ++k) {
     const int32_t x = st.hapnum(g, 1, k), y = st.hapnum(g, 2, k);
     if (x == 0 || y == 0) continue;
@@ -61,7 +111,23 @@ void maternal(const Population& p, const Suggested& s, int32_t a, int32_t g, std
       out.push_back({k, x, 0});
       continue;
     }
-    const int32_t u = sg > 0 ? st.hapnum(sg, 1, k) : 0, v = sg > 0 ? st.hapnum(sg, 2, k) : 0;
+    if (sg <= 0) {
+      int32_t cx = 0, cy = 0;
+      for (int32_t i = 0; i < m; ++i) {
+        const int32_t u = st.hapnum(sibs[i], 1, k), v = st.hapnum(sibs[i], 2, k);
+        cx += x == u || x == v;
+        cy += y == u || y == v;
+      }
+      if (cx >= kPhaseMin && cx >= kPhase * cy) {
+        out.push_back({k, y, 0});
+      } else if (cy >= kPhaseMin && cy >= kPhase * cx) {
+        out.push_back({k, x, 0});
+      } else {
+        out.push_back({k, x, y});
+      }
+      continue;
+    }
+    const int32_t u = st.hapnum(sg, 1, k), v = st.hapnum(sg, 2, k);
     const bool xs = u != 0 && v != 0 && (x == u || x == v), ys = u != 0 && v != 0 && (y == u || y == v);
     if (xs != ys) {
       out.push_back({k, xs ? y : x, 0});
@@ -220,8 +286,8 @@ int32_t males_before(const Population& p, const SexSets& males, const GrandsireO
 // carriers of each cell among them.
 // `id` is a number of the dam's own, above 0. No candidate is looked for when fewer
 // than `least` maternal haplotypes are certain: none could be adopted.
-void examine(const Population& p, const Suggested& s, const SexSets& males, const Pool& pool, int32_t id, int32_t upto,
-             int32_t least, const CarriersBefore& before, Scratch& w, Found& f) {
+void examine(const Population& p, const Suggested& s, const HalfSibs& hs, const SexSets& males, const Pool& pool,
+             int32_t id, int32_t upto, int32_t least, const CarriersBefore& before, Scratch& w, Found& f) {
   const tav::Store& st = p.st;
   w.seen.clear();
   Certain& ce = w.certain;
@@ -236,7 +302,7 @@ void examine(const Population& p, const Suggested& s, const SexSets& males, cons
   for (size_t i = 0; i < pool.progeny.size(); ++i) {
     const int32_t g = pool.progeny[i];
     const size_t from = w.seen.size();
-    maternal(p, s, st.grow[static_cast<size_t>(g)], g, w.seen);
+    maternal(p, s, hs, st.grow[static_cast<size_t>(g)], g, w.seen);
     const size_t at = i * static_cast<size_t>(ce.n);
     for (size_t j = from; j < w.seen.size(); ++j) {
       const Seen& e = w.seen[j];
@@ -482,6 +548,7 @@ void dump(const Population& p, const std::vector<Pool>& pools, const std::vector
 std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, const SexSets& males,
                                      const GrandsireOptions& o, GrandsireFit& fit) {
   const std::vector<Pool> pools = dam_pools(p, s);
+  const HalfSibs hs = half_sibs(p, s);
   std::vector<Found> found(pools.size());
   const int64_t np = static_cast<int64_t>(pools.size());
   // Dams in the order of the males born before them: each thread then counts the
@@ -502,7 +569,7 @@ std::vector<Decision> grandsire_test(const Population& p, const Suggested& s, co
     for (int64_t k = 0; k < np; ++k) {
       const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
       count_before(p, males, upto[i], before);
-      examine(p, s, males, pools[i], static_cast<int32_t>(i) + 1, upto[i], least, before, w, found[i]);
+      examine(p, s, hs, males, pools[i], static_cast<int32_t>(i) + 1, upto[i], least, before, w, found[i]);
     }
   }
   dump(p, pools, found);

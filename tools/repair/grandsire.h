@@ -1,6 +1,7 @@
 // Sires of dams without haplotypes, tested directly on the dam's genotyped progeny.
 // Each progeny carries on every segment one haplotype of its dam; where its sire has
-// haplotypes, the one it does not share with the sire is that maternal haplotype.
+// haplotypes, the one it does not share with the sire is that maternal haplotype;
+// where its sire has none, the one its paternal half-sibs do not share.
 // The dam's sire carries her paternal haplotype on every segment, and each progeny
 // inherited that one with chance 1/2, so over the dam's progeny the right sire
 // shares about half of the maternal haplotypes; his sire, sons and brothers share a
