@@ -286,21 +286,27 @@ TEST(Repair, GrandsireKeepsWhatItCannotTell) {
 }
 
 // A recorded sire with haplotypes that shares at a relative's level. The dam D's one
-// progeny P (sire T) carries M's haplotype on all 40 segments as its maternal one;
-// the recorded sire R (a son of M) carries it on the first `rs` segments. Over the
-// three males the chance share is (40 + rs) / 120; a right sire is set at half way
-// from it to 1, a relative half way back. With rs = 30: R at 0.75 is above a
-// relative (0.688), M at 1 is 0.25 ahead, more than the wider margin 0.2: M takes
-// R's place. With rs = 34: R at 0.85, M only 0.15 ahead: R is kept.
-TEST(Repair, GrandsireReplacesARecordedRelativeOnlyFarBehind) {
+// progeny P (sire T) carries as its maternal haplotype what M passed on to D on
+// segments 1..mc (another on the rest); the recorded sire R (a son of M) carries it
+// on the first `rs` of them. Over the three males a male carries it at
+// c = (mc + rs) / 120; a right sire is set at 0.5 + c / 2, a relative at
+// 0.25 + 0.75 c, the cut at 0.3625 + 0.6375 c (0.45 of the way).
+// - mc 40, rs 30: c 0.583, R at 0.75 is above the cut (0.734); M at 1 is 0.25
+//   ahead, more than the wider margin 0.16: M takes R's place.
+// - mc 40, rs 35: R at 0.875 (cut 0.761), M only 0.125 ahead: R is kept.
+// - mc 30, rs 25: c 0.458, R at 0.625 is above a relative (0.594) but below the
+//   cut (0.655); M at 0.75, 0.125 ahead, leads by the margin 0.08 and takes R's
+//   place.
+TEST(Repair, GrandsireReplacesARecordedRelativeFarBehindOrBelowTheCut) {
   struct Case {
-    int rs;
+    int mc, rs;
     const char* action;
     const char* sire;
   };
-  for (const Case& k : {Case{30, "replaced", "51"}, Case{35, "confirmed", "52"}}) {
-    SCOPED_TRACE(k.rs);
-    WorkDir d("repair-mgs-rel" + std::to_string(k.rs));
+  for (const Case& k : {Case{40, 30, "replaced", "51"}, Case{40, 35, "confirmed", "52"},
+                        Case{30, 25, "replaced", "51"}}) {
+    SCOPED_TRACE(std::to_string(k.mc) + " " + std::to_string(k.rs));
+    WorkDir d("repair-mgs-rel" + std::to_string(k.mc) + "-" + std::to_string(k.rs));
     Pop p;
     p.segs = kSegs;
     p.xseg = kSegs;
@@ -310,7 +316,8 @@ TEST(Repair, GrandsireReplacesARecordedRelativeOnlyFarBehind) {
     genotype(p.add('M', 52, 51, 0, "19850101", "R"), piece(dx, founder(32), k.rs), founder(33));
     genotype(p.add('M', 55, 0, 0, "19920101", "T"), founder(40), founder(41));
     p.add('F', 61, 52, 0, "19950101", "D");
-    genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20), dx);
+    genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20),
+             piece(dx, founder(36), k.mc));
     p.write(d);
     const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -365,12 +365,14 @@ bool decide_dam(const Population& p, const Suggested& s, const Pool& pool, const
   if (f.rec.g > 0) {
     if (f.rec.known < min_known) return false;
     if (f.rec.share() >= fit.relative()) {
-      // His sons, sire and brothers reach a relative's level too: another male
-      // takes his place only when he shares more by the wider margin.
+      // His sons, sire and brothers reach a relative's level too: when he reaches
+      // the cut, another male takes his place only when he shares more by the
+      // wider margin; below it, by the margin.
       Share best, runner;
       ranked(p, s, f, pool.dam, best, runner, p.group(f.rec.g));
       const int32_t ref = reference_day(p, pool);
-      if (best.g == 0 || best.known < min_known || best.share() < fit.cut() || best.share() - f.rec.share() < kWide * o.margin ||
+      const double lead = f.rec.share() >= fit.cut() ? kWide * o.margin : o.margin;
+      if (best.g == 0 || best.known < min_known || best.share() < fit.cut() || best.share() - f.rec.share() < lead ||
           (runner.g != 0 && runner.known > 0 && best.share() - runner.share() < o.margin) || ref < 0 ||
           !p.dated(st.grow[static_cast<size_t>(best.g)])) {
         d.action = Action::confirmed;

@@ -14,8 +14,9 @@
 // that is the best one's sire or son does not count against it. A
 // recorded sire without haplotypes is replaced only with a wider margin: his own
 // sire, sons and brothers reach the cut as well. So is a recorded sire with
-// haplotypes that shares at a relative's level: he is kept unless another male
-// shares more by that wider margin.
+// haplotypes that reaches the cut: he is kept unless another male shares more by
+// that wider margin. One that shares at a relative's level but below the cut is
+// replaced by a male that reaches it and shares more by the margin.
 #pragma once
 
 #include <cstdint>
