@@ -95,13 +95,8 @@ void maternal(const Population& p, const Suggested& s, const HalfSibs& hs, int32
       }
       continue;
     }
-    const int32_t u = st.hapnum(sg, 1, k), v = st.hapnum(sg, 2, k);
-    const bool xs = u != 0 && v != 0 && (x == u || x == v), ys = u != 0 && v != 0 && (y == u || y == v);
-    if (xs != ys) {
-      out.push_back({k, xs ? y : x, 0});
-    } else {
-      out.push_back({k, x, y});
-    }
+    const int32_t mat = not_passed(x, y, st.hapnum(sg, 1, k), st.hapnum(sg, 2, k));
+    out.push_back(mat != 0 ? Seen{k, mat, 0} : Seen{k, x, y});
   }
 }
 

@@ -63,6 +63,15 @@ inline void prefetch_pair(const Heads& h, int32_t c) {
   for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(a + i);
 }
 
+// Of an animal's two different numbers x and y on a segment, the one its parent
+// (numbers u and v) did not pass on, where the parent carries exactly one of them;
+// 0 when it carries both or neither, or either of its numbers is unknown.
+inline int32_t not_passed(int32_t x, int32_t y, int32_t u, int32_t v) {
+  if (u == 0 || v == 0) return 0;
+  const bool xp = x == u || x == v, yp = y == u || y == v;
+  return xp == yp ? 0 : (xp ? y : x);
+}
+
 // Whether the candidate looks like the animal's own clone or identical twin: it
 // carries both of the animal's numbers on nearly every segment where they differ,
 // which a parent does only where the other parent passed on the same haplotype.

@@ -132,10 +132,7 @@ class Scanner {
       int32_t x = st_.hapnum(g, 1, k), y = st_.hapnum(g, 2, k);
       if (x == 0 || y == 0) continue;
       if (op > 0 && x != y) {
-        const int32_t u = st_.hapnum(op, 1, k), v = st_.hapnum(op, 2, k);
-        const bool xo = u != 0 && v != 0 && (x == u || x == v), yo = u != 0 && v != 0 && (y == u || y == v);
-        if (xo && !yo) x = y;
-        if (yo && !xo) y = x;
+        if (const int32_t m = not_passed(x, y, st_.hapnum(op, 1, k), st_.hapnum(op, 2, k)); m != 0) x = y = m;
       }
       w.segs.push_back({static_cast<int64_t>(s.count(k, x)) + (y != x ? s.count(k, y) : 0), k, x, y});
     }
