@@ -41,14 +41,32 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 // changes.tsv by (animal, role).
-std::map<std::pair<std::string, std::string>, std::vector<std::string>> changes(const WorkDir& d) {
-  std::map<std::pair<std::string, std::string>, std::vector<std::string>> m;
+using Changes = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+Changes changes(const WorkDir& d) {
+  Changes m;
   const auto lines = lines_of(d.read("changes.tsv"));
   for (size_t i = 1; i < lines.size(); ++i) {
     auto f = fields(lines[i]);
     m[{f[0], f[1]}] = f;
   }
   return m;
+}
+
+// An empty population on kAuto autosomal segments and one X-specific segment.
+Pop small_pop() {
+  Pop p;
+  p.segs = kSegs;
+  p.xseg = kSegs;
+  return p;
+}
+
+// Writes `p` into `d` and runs tavrel-repair there on one thread: the run in `r`,
+// changes.tsv in `c`.
+void repair_once(const WorkDir& d, const Pop& p, RunResult& r, Changes& c) {
+  p.write(d);
+  r = d.run("--threads 1 .", TAVREL_REPAIR);
+  ASSERT_EQ(r.status, 0) << r.err;
+  c = changes(d);
 }
 
 void genotype(PopAnimal& a, Hap h1, Hap h2) {
@@ -60,9 +78,7 @@ void genotype(PopAnimal& a, Hap h1, Hap h2) {
 // its unlisted clone (23, 24), B4 and its listed clone (25 key, 26), B5 (27, no
 // birth date); cows D1..D6 (31..36); calves 41..47, one per decision.
 Pop decisions_pop() {
-  Pop p;
-  p.segs = kSegs;
-  p.xseg = kSegs;
+  Pop p = small_pop();
   const Hap f1 = founder(1), f2 = founder(2), f3 = founder(3), f4 = founder(4);
   genotype(p.add('M', 11, 0, 0, "19900101", "GS"), f1, f2);
   genotype(p.add('F', 12, 0, 0, "19900101", "GD"), f3, f4);
@@ -195,9 +211,7 @@ TEST(Repair, BadInputEndsAsTavrelEnds) {
 // share 30 each (0.375) and neither is.
 TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
   WorkDir d("repair-mgs");
-  Pop p;
-  p.segs = kSegs;
-  p.xseg = kSegs;
+  Pop p = small_pop();
   const Hap m1 = founder(30), m2 = founder(31), n1 = founder(32), n2 = founder(33), mgd = founder(34),
             other = founder(35);
   genotype(p.add('M', 51, 0, 0, "19900101", "M"), m1, m2);
@@ -212,10 +226,9 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
   genotype(p.add('F', 74, 55, 62, "20000101", "Q2"), piece(founder(41), founder(40), 30),
            piece(piece(n1, n2, 20), other, 30));
   p.population = "M 90 51 0\nM 91 52 0\n";
-  p.write(d);
-  const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto c = changes(d);
+  RunResult r;
+  Changes c;
+  ASSERT_NO_FATAL_FAILURE(repair_once(d, p, r, c));
   const auto dxs = c.find({"61", "sire"});
   ASSERT_NE(dxs, c.end()) << d.read("changes.tsv");
   EXPECT_EQ(dxs->second[3], "51");
@@ -248,9 +261,7 @@ TEST(Repair, GrandsireAdoptedOnlyWhenTheProgenyAgree) {
 // is kept. DW: M is the sire of her recorded dam and left out; M2 is below the cut.
 TEST(Repair, GrandsireKeepsWhatItCannotTell) {
   WorkDir d("repair-mgs-keep");
-  Pop p;
-  p.segs = kSegs;
-  p.xseg = kSegs;
+  Pop p = small_pop();
   const Hap m1 = founder(30), m2 = founder(31), other = founder(35);
   const Hap dx = piece(m1, m2, 20);
   genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
@@ -266,10 +277,9 @@ TEST(Repair, GrandsireKeepsWhatItCannotTell) {
     genotype(p.add('F', num++, 55, dam, "20000101", "P" + std::to_string(dam)), piece(founder(40), founder(41), 20),
              piece(dx, other, 30));
   }
-  p.write(d);
-  const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto c = changes(d);
+  RunResult r;
+  Changes c;
+  ASSERT_NO_FATAL_FAILURE(repair_once(d, p, r, c));
   const auto dn = c.find({"67", "sire"});
   ASSERT_NE(dn, c.end()) << d.read("changes.tsv");
   EXPECT_EQ(dn->second[3], "51");
@@ -307,9 +317,7 @@ TEST(Repair, GrandsireReplacesARecordedRelativeFarBehindOrBelowTheCut) {
                         Case{30, 25, "replaced", "51"}}) {
     SCOPED_TRACE(std::to_string(k.mc) + " " + std::to_string(k.rs));
     WorkDir d("repair-mgs-rel" + std::to_string(k.mc) + "-" + std::to_string(k.rs));
-    Pop p;
-    p.segs = kSegs;
-    p.xseg = kSegs;
+    Pop p = small_pop();
     const Hap m1 = founder(30), m2 = founder(31);
     const Hap dx = piece(m1, m2, 20);  // what M passed on to D
     genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
@@ -318,10 +326,9 @@ TEST(Repair, GrandsireReplacesARecordedRelativeFarBehindOrBelowTheCut) {
     p.add('F', 61, 52, 0, "19950101", "D");
     genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20),
              piece(dx, founder(36), k.mc));
-    p.write(d);
-    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto c = changes(d);
+    RunResult r;
+    Changes c;
+    ASSERT_NO_FATAL_FAILURE(repair_once(d, p, r, c));
     const auto ds = c.find({"61", "sire"});
     ASSERT_NE(ds, c.end()) << d.read("changes.tsv");
     EXPECT_EQ(ds->second[2], "52");
@@ -354,9 +361,7 @@ TEST(Repair, GrandsirePassesOverTheDamsBrotherAndTheBestOnesSon) {
   for (const Case& k : {Case{"brother", 65, 40, "0.250"}, Case{"son", 0, 28, "0.250"}}) {
     SCOPED_TRACE(k.name);
     WorkDir d(std::string("repair-mgs-") + k.name);
-    Pop p;
-    p.segs = kSegs;
-    p.xseg = kSegs;
+    Pop p = small_pop();
     const Hap m1 = founder(30), m2 = founder(31), ddh = founder(34);
     const Hap dx = piece(m1, m2, 20);  // what M passed on to D
     const Hap mat = piece(dx, ddh, 30);  // P's maternal haplotype
@@ -367,10 +372,9 @@ TEST(Repair, GrandsirePassesOverTheDamsBrotherAndTheBestOnesSon) {
     p.add('F', 65, 0, 0, "19850101", "DD");
     p.add('F', 61, 0, 65, "19950101", "D");
     genotype(p.add('F', 71, 55, 61, "20000101", "P"), piece(founder(40), founder(41), 20), mat);
-    p.write(d);
-    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto c = changes(d);
+    RunResult r;
+    Changes c;
+    ASSERT_NO_FATAL_FAILURE(repair_once(d, p, r, c));
     const auto ds = c.find({"61", "sire"});
     ASSERT_NE(ds, c.end()) << d.read("changes.tsv");
     EXPECT_EQ(ds->second[3], "51");
@@ -395,9 +399,7 @@ TEST(Repair, GrandsireReadsThroughPaternalHalfSibs) {
   for (const int sibs : {3, 1}) {
     SCOPED_TRACE(sibs);
     WorkDir d("repair-mgs-halfsibs" + std::to_string(sibs));
-    Pop p;
-    p.segs = kSegs;
-    p.xseg = kSegs;
+    Pop p = small_pop();
     const Hap m1 = founder(30), m2 = founder(31), s1 = founder(50), s2 = founder(52);
     const Hap mat = piece(piece(m1, m2, 20), founder(34), 30);  // P's maternal haplotype
     genotype(p.add('M', 51, 0, 0, "19800101", "M"), m1, m2);
@@ -409,10 +411,9 @@ TEST(Repair, GrandsireReadsThroughPaternalHalfSibs) {
     for (int i = 0; i < sibs; ++i) {
       genotype(p.add('F', 72 + i, 56, 0, "20000101", "H" + std::to_string(i)), sib_hap[i], founder(60 + 2 * i));
     }
-    p.write(d);
-    const RunResult r = d.run("--threads 1 .", TAVREL_REPAIR);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto c = changes(d);
+    RunResult r;
+    Changes c;
+    ASSERT_NO_FATAL_FAILURE(repair_once(d, p, r, c));
     const auto ds = c.find({"61", "sire"});
     if (sibs == 1) {
       EXPECT_EQ(ds, c.end()) << d.read("changes.tsv");
