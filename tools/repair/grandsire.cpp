@@ -186,7 +186,6 @@ void examine(const Population& p, const Suggested& s, const HalfSibs& hs, const 
     const size_t at = i * static_cast<size_t>(ce.n);
     for (size_t j = from; j < w.seen.size(); ++j) {
       const Seen& e = w.seen[j];
-      if (e.w != 0) continue;
       if (st.narrow) {
         ce.v16[at + static_cast<size_t>(e.k)] = static_cast<int16_t>(e.v);
       } else {
@@ -204,7 +203,6 @@ void examine(const Population& p, const Suggested& s, const HalfSibs& hs, const 
   if (w.stamp.size() != males.cnt.size()) w.stamp.assign(males.cnt.size(), 0);
   const double nm = std::max(1, males.size());
   for (const Seen& e : w.seen) {
-    if (e.w != 0) continue;
     const int64_t c = males.find(e.k, e.v);
     ++f.known;
     if (c < 0) continue;

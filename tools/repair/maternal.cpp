@@ -76,7 +76,7 @@ void maternal(const Population& p, const Suggested& s, const HalfSibs& hs, int32
     const int32_t x = st.hapnum(g, 1, k), y = st.hapnum(g, 2, k);
     if (x == 0 || y == 0) continue;
     if (x == y) {
-      out.push_back({k, x, 0});
+      out.push_back({k, x});
       continue;
     }
     if (sg <= 0) {
@@ -87,16 +87,15 @@ void maternal(const Population& p, const Suggested& s, const HalfSibs& hs, int32
         cy += y == u || y == v;
       }
       if (cx >= kPhaseMin && cx >= kPhase * cy) {
-        out.push_back({k, y, 0});
+        out.push_back({k, y});
       } else if (cy >= kPhaseMin && cy >= kPhase * cx) {
-        out.push_back({k, x, 0});
-      } else {
-        out.push_back({k, x, y});
+        out.push_back({k, x});
       }
       continue;
     }
-    const int32_t mat = not_passed(x, y, st.hapnum(sg, 1, k), st.hapnum(sg, 2, k));
-    out.push_back(mat != 0 ? Seen{k, mat, 0} : Seen{k, x, y});
+    if (const int32_t mat = not_passed(x, y, st.hapnum(sg, 1, k), st.hapnum(sg, 2, k)); mat != 0) {
+      out.push_back({k, mat});
+    }
   }
 }
 

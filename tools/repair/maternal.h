@@ -11,10 +11,9 @@
 
 namespace trep {
 
-// One maternal haplotype seen on a segment: v, or either of v and w where the
-// progeny's sire cannot tell them apart (w = 0 when v is certain).
+// The maternal haplotype v of a progeny on segment k.
 struct Seen {
-  int32_t k = 0, v = 0, w = 0;
+  int32_t k = 0, v = 0;
 };
 
 struct Pool {
@@ -36,9 +35,10 @@ struct HalfSibs {
 };
 HalfSibs half_sibs(const Population& p, const Suggested& s);
 
-// Appends the maternal haplotypes of progeny row a (genotyped index g) to `out`: on
-// each segment the number not shared with its sire when the sire has haplotypes,
-// else either number. A sire without haplotypes is read through his other genotyped
+// Appends the maternal haplotypes of progeny row a (genotyped index g) to `out`, on
+// the segments where the data tell them: its one number where it has the same on
+// both haplotypes; else the number not shared with its sire when the sire has
+// haplotypes. A sire without haplotypes is read through his other genotyped
 // progeny: a number of the progeny that many of them carry and its other number
 // few, is his.
 void maternal(const Population& p, const Suggested& s, const HalfSibs& hs, int32_t a, int32_t g,
